@@ -1,0 +1,147 @@
+#include "input/InputDevice.h"
+
+#include <cstddef>
+
+namespace input {
+
+namespace {
+InputDevice* device = nullptr;
+
+bool ValidCode(int code) { return code >= 1 && code < kKeyCount; }
+}  // namespace
+
+void InputDevice::PutKeyHit(int code) {
+    if (keyHitCount >= static_cast<int>(keyHitQueue.size())) return;
+    ++keyHit[code];
+    keyHitQueue[keyHitCount++] = code;
+}
+
+void InputDevice::KeyEvent(int event, int data) {
+    if (data < 0 || data >= kKeyCount) return;
+    switch (event) {
+    case event::KeyDown:
+        if (keyDown[data]) return;
+        keyDown[data] = true;
+        PutKeyHit(data);
+        // The left button and the first touch are one input for the game.
+        if (data == 1) {
+            keyDown[kTouchBase] = true;
+            PutKeyHit(kTouchBase);
+        } else if (data == kTouchBase) {
+            keyDown[1] = true;
+            PutKeyHit(1);
+        }
+        break;
+    case event::KeyUp:
+        if (!keyDown[data]) return;
+        keyDown[data] = false;
+        if (data == 1) keyDown[kTouchBase] = false;
+        if (data == kTouchBase) keyDown[1] = false;
+        break;
+    case event::KeyChar:
+        if (charPut < static_cast<int>(charQueue.size())) charQueue[charPut++] = data;
+        break;
+    default:
+        break;
+    }
+}
+
+void InputDevice::SetPointer(int finger, float x, float y) {
+    touchX[finger] = x;
+    touchY[finger] = y;
+    if (finger == 0) {
+        mouseX = x;
+        mouseY = y;
+    }
+}
+
+void InputDevice::MouseEvent(int event, int data, float x, float y) {
+    switch (event) {
+    case event::MouseDown:
+        KeyEvent(event::KeyDown, 1 + data);
+        SetPointer(0, x, y);
+        break;
+    case event::MouseUp:
+        KeyEvent(event::KeyUp, 1 + data);
+        break;
+    case event::MouseMove:
+        SetPointer(0, x, y);
+        break;
+    default:
+        break;
+    }
+}
+
+void InputDevice::TouchEvent(int event, int data, float x, float y) {
+    if (data < 0 || data >= 32) return;
+    switch (event) {
+    case event::TouchDown:
+        KeyEvent(event::KeyDown, kTouchBase + data);
+        SetPointer(data, x, y);
+        break;
+    case event::TouchUp:
+        KeyEvent(event::KeyUp, kTouchBase + data);
+        break;
+    case event::TouchMove:
+        SetPointer(data, x, y);
+        break;
+    default:
+        break;
+    }
+}
+
+void InputDevice::MotionEvent(int event, int, float x, float y, float z) {
+    if (event != event::MotionAccel) return;
+    accelX = x;
+    accelY = y;
+    accelZ = z;
+}
+
+void InputDevice::BeginUpdate() {
+    if (!joysticks_) return;
+    for (int port = 0; port < 4; ++port) {
+        JoyState& state = joyStates[static_cast<std::size_t>(port)];
+        if (!joysticks_->PollJoystick(port, state)) break;
+        for (int b = 0; b < 32; ++b) {
+            int code = kJoyButtonBase + 32 * port + b;
+            if (!state.buttons[static_cast<std::size_t>(b)]) {
+                keyDown[code] = false;
+            } else if (!keyDown[code]) {
+                keyDown[code] = true;
+                PutKeyHit(code);
+            }
+        }
+    }
+}
+
+void InputDevice::EndUpdate() {
+    for (int i = 0; i < keyHitCount; ++i) keyHit[keyHitQueue[i]] = 0;
+    keyHitCount = 0;
+    charGet = 0;
+    charPut = 0;
+}
+
+int InputDevice::KeyHit(int code) const { return ValidCode(code) ? keyHit[code] : 0; }
+int InputDevice::KeyDown(int code) const { return ValidCode(code) && keyDown[code] ? 1 : 0; }
+
+int InputDevice::GetChar() { return charGet < charPut ? charQueue[charGet++] : 0; }
+
+void SetInputDevice(InputDevice* d) { device = d; }
+InputDevice* Device() { return device; }
+int KeyHit(int code) { return device->KeyHit(code); }
+int KeyDown(int code) { return device->KeyDown(code); }
+int MouseDown(int button) { return button >= 0 && button <= 510 ? device->KeyDown(1 + button) : 0; }
+float MouseX() { return device->MouseX(); }
+float MouseY() { return device->MouseY(); }
+int TouchDown(int finger) { return ValidCode(kTouchBase + finger) ? device->KeyDown(kTouchBase + finger) : 0; }
+float TouchX(int i) { return device->TouchX(i); }
+float TouchY(int i) { return device->TouchY(i); }
+int JoyDown(int button, int port) {
+    int code = kJoyButtonBase | (port << 5) | button;
+    return ValidCode(code) ? device->KeyDown(code) : 0;
+}
+float JoyX(int index, int port) { return device->JoyX(index, port); }
+float JoyY(int index, int port) { return device->JoyY(index, port); }
+int GetChar() { return device->GetChar(); }
+
+}  // namespace input

@@ -1,0 +1,101 @@
+// The input device: turns host events into the state the game polls once per update — keys
+// held and hit, typed characters, pointer, touches and joysticks, all in one 512-code space.
+#pragma once
+
+#include <array>
+
+namespace input {
+
+// Key codes outside the keyboard's.
+constexpr int kKeyCount = 512;
+constexpr int kJoyButtonBase = 256;
+constexpr int kTouchBase = 384;
+constexpr int kBackKey = 416;
+constexpr int kCloseKey = 432;
+
+// Host event numbers, shared by the host and this device.
+namespace event {
+enum : int {
+    KeyDown = 1,
+    KeyUp = 2,
+    KeyChar = 3,
+    MouseDown = 4,
+    MouseUp = 5,
+    MouseMove = 6,
+    TouchDown = 7,
+    TouchUp = 8,
+    TouchMove = 9,
+    MotionAccel = 10,
+};
+}  // namespace event
+
+struct JoyState {
+    std::array<float, 2> joyX{}, joyY{}, joyZ{};  // index 0: left stick and trigger, 1: right
+    std::array<bool, 32> buttons{};
+};
+
+// Where joystick states come from; the host polls its devices through this.
+class JoystickSource {
+public:
+    virtual ~JoystickSource() = default;
+    // Fills state and returns true when port has a joystick.
+    virtual bool PollJoystick(int port, JoyState& state) = 0;
+};
+
+class InputDevice {
+public:
+    explicit InputDevice(JoystickSource* joysticks = nullptr) : joysticks_(joysticks) {}
+
+    void KeyEvent(int event, int data);
+    void MouseEvent(int event, int data, float x, float y);
+    void TouchEvent(int event, int data, float x, float y);
+    void MotionEvent(int event, int data, float x, float y, float z);
+    void BeginUpdate();
+    void EndUpdate();
+
+    void PutKeyHit(int code);
+    int KeyHit(int code) const;
+    int KeyDown(int code) const;
+    float MouseX() const { return mouseX; }
+    float MouseY() const { return mouseY; }
+    float TouchX(int i) const { return i >= 0 && i < 32 ? touchX[i] : 0.0f; }
+    float TouchY(int i) const { return i >= 0 && i < 32 ? touchY[i] : 0.0f; }
+    float JoyX(int index, int port) const { return joyStates[port].joyX[index]; }
+    float JoyY(int index, int port) const { return joyStates[port].joyY[index]; }
+    // The next typed character of this update, or 0.
+    int GetChar();
+
+    std::array<JoyState, 4> joyStates{};
+    std::array<bool, kKeyCount> keyDown{};
+    int keyHitCount = 0;
+    std::array<int, 33> keyHitQueue{};
+    std::array<int, kKeyCount> keyHit{};
+    int charGet = 0;
+    int charPut = 0;
+    std::array<int, 32> charQueue{};
+    float mouseX = 0, mouseY = 0;
+    std::array<float, 32> touchX{}, touchY{};
+    float accelX = 0, accelY = 0, accelZ = 0;
+
+private:
+    void SetPointer(int finger, float x, float y);
+    JoystickSource* joysticks_;
+};
+
+// The module's device and its shortcuts; the device is set once by the host's start.
+void SetInputDevice(InputDevice* device);
+InputDevice* Device();
+int KeyHit(int code);
+int KeyDown(int code);
+int MouseDown(int button);
+float MouseX();
+float MouseY();
+int TouchDown(int finger);
+float TouchX(int i);
+float TouchY(int i);
+int JoyDown(int button, int port);
+float JoyX(int index, int port);
+float JoyY(int index, int port);
+int GetChar();
+
+}  // namespace input
