@@ -5,7 +5,7 @@ packages=(
   cmake g++ pkg-config make
   libglfw3-dev libgl-dev libgl1-mesa-dri libopenal-dev libstb-dev libvorbis-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth sox vorbis-tools imagemagick fonts-dejavu-core
+  xvfb xauth x11-utils sox vorbis-tools imagemagick fonts-dejavu-core
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,104 @@
+// The real game executable under the test's display: automation options, the ways to quit,
+// screenshots and the full-screen switch.
+#include <gtest/gtest.h>
+
+#include <stb_image.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+#include "GameRun.h"
+
+using testing_support::GameRun;
+using testing_support::RunGame;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+namespace {
+
+class GameProcessTest : public testing::Test {
+protected:
+    GameRun RunScript(const std::string& script, std::vector<std::string> extra = {}) {
+        WriteFile(dir_ / "script.txt", script);
+        std::vector<std::string> args = {"--fixed-clock", "--script", (dir_ / "script.txt").string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return RunGame(args, dir_.Path());
+    }
+
+    std::pair<int, int> PngSize(const std::string& name) {
+        int width = 0, height = 0, components = 0;
+        if (!stbi_info((dir_ / name).c_str(), &width, &height, &components)) return {0, 0};
+        return {width, height};
+    }
+
+    TempDir dir_;
+};
+
+std::string Command(const std::string& command) {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    std::string out;
+    char buffer[4096];
+    while (pipe && std::fgets(buffer, sizeof buffer, pipe.get())) out += buffer;
+    return out;
+}
+
+}  // namespace
+
+TEST_F(GameProcessTest, EndsAfterTheGivenNumberOfUpdates) {
+    GameRun run = RunGame({"--frames", "30"}, dir_.Path());
+    EXPECT_EQ(run.status, 0) << run.output;
+}
+
+TEST_F(GameProcessTest, EveryWayToQuitEndsWithStatusZero) {
+    const std::pair<const char*, const char*> scripts[] = {
+        {"quit event", "20 quit\n"},
+        {"close button", "20 close\n"},
+        {"F4", "20 key-down 115\n"},
+    };
+    for (auto [name, script] : scripts) {
+        GameRun run = RunScript(script, {"--frames", "600"});
+        EXPECT_EQ(run.status, 0) << name << "\n" << run.output;
+    }
+}
+
+TEST_F(GameProcessTest, BadCommandLinesStopBeforeAnyWindow) {
+    WriteFile(dir_ / "bad.txt", "1 key-down 65\n7 jump 3\n");
+    GameRun run = RunGame({"--script", (dir_ / "bad.txt").string()}, dir_.Path());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.output.find("bad.txt:2: unknown event 'jump'"), std::string::npos) << run.output;
+
+    GameRun unknown = RunGame({"--fullscreen"}, dir_.Path());
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.output.find("unknown option '--fullscreen'"), std::string::npos);
+
+    GameRun help = RunGame({"--help"}, dir_.Path());
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.output.find("--script FILE"), std::string::npos);
+}
+
+TEST_F(GameProcessTest, ScreenshotsFollowTheFullScreenSwitch) {
+    GameRun run = RunScript(
+        "5 screenshot windowed.png\n"
+        "10 key-down 122\n11 key-up 122\n20 screenshot full.png\n"
+        "30 key-down 122\n31 key-up 122\n40 screenshot back.png\n41 quit\n");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(PngSize("windowed.png"), std::make_pair(640, 480));
+    EXPECT_EQ(PngSize("full.png"), std::make_pair(1280, 1024));
+    EXPECT_EQ(PngSize("back.png"), std::make_pair(640, 480));
+}
+
+TEST_F(GameProcessTest, OpensOneCentredWindowTitledOrvanel) {
+    testing_support::PrivateDisplay display;
+    std::thread game([&] { RunGame({"--frames", "180"}, dir_.Path(), 60, &display); });
+    std::string info;
+    for (int attempt = 0; attempt < 100 && info.find("640x480") == std::string::npos; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        info = Command("DISPLAY=" + display.Name() + " xwininfo -root -tree | grep '\"Orvanel\"'");
+    }
+    game.join();
+    // On the 1280 x 1024 test screen the window sits at ((1280-640)/2, (1024-480)/2).
+    EXPECT_NE(info.find("640x480+320+272"), std::string::npos) << info;
+}
