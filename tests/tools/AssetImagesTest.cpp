@@ -1,0 +1,223 @@
+// The pictures of the data folder: frame grids, the frames the screens draw, and the properties
+// the art needs in place (ground contact, seamless tiles, light colours under tints, glyphs that
+// fit the text layout's advances).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "game/shell/FontKern.h"
+#include "AssetFiles.h"
+
+using namespace assets_test;
+
+namespace {
+
+Picture Load(const std::string& rel) {
+    std::optional<Picture> p = LoadPicture(BuildData() / rel);
+    EXPECT_TRUE(p) << rel;
+    return p ? *p : Picture{};
+}
+
+// Opaque pixels (alpha > 128) inside a frame.
+int Ink(const Picture& p, int x0, int y0, int w, int h) {
+    int n = 0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) n += p.A(x, y) > 128;
+    return n;
+}
+
+struct Grid {
+    Picture pic;
+    std::vector<std::pair<int, int>> frames;
+    int fw, fh;
+};
+
+Grid LoadGrid(const std::string& rel, int fw, int fh, int count) {
+    Grid g{Load(rel), {}, fw, fh};
+    auto cut = CutFrames(g.pic.w, g.pic.h, fw, fh, count);
+    EXPECT_TRUE(cut) << rel;
+    if (cut) g.frames = *cut;
+    return g;
+}
+
+}  // namespace
+
+TEST(AssetImages, EveryPictureHoldsItsFrameGrid) {
+    for (const ImageGrid& grid : Images()) {
+        std::optional<Picture> p = LoadPicture(BuildData() / grid.path);
+        ASSERT_TRUE(p) << grid.path;
+        EXPECT_TRUE(CutFrames(p->w, p->h, grid.frameW, grid.frameH, grid.frames))
+            << grid.path << " is " << p->w << " x " << p->h;
+    }
+}
+
+TEST(AssetImages, FramesTheScreensDrawShowSomething) {
+    struct Used {
+        std::string path;
+        int fw, fh, count;
+        std::vector<int> frames;
+    };
+    std::vector<int> hero = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15, 16, 17, 18, 19};
+    std::vector<int> gfx = hero;
+    for (int f : {22, 23, 24, 25, 26, 28, 29, 35, 36, 37, 38, 42, 43, 44}) gfx.push_back(f);
+    std::vector<int> all16(16);
+    for (int i = 0; i < 16; ++i) all16[size_t(i)] = i;
+    const std::vector<Used> used = {
+        {"514/gfx.png", 36, 36, 49, gfx},
+        {"514/menu.png", 1024, 1024, 4, {0, 1, 2}},
+        {"514/logob.png", 1024, 512, 1, {0}},
+        {"common/part-shapefull.png", 32, 32, 16, all16},
+        {"common/parts_shape.png", 32, 32, 16, all16},
+        {"common/parts_smoke.png", 32, 32, 16, all16},
+        {"common/parts_stars.png", 32, 32, 16, {0}},
+        {"common/options.png", 68, 68, 49, {0, 1, 2, 3, 4, 5, 47, 48}},
+        {"common/scoreboard.png", 256, 256, 1, {0}},
+        {"common/icons.png", 128, 128, 16, {0, 1, 3, 6, 8, 9, 10, 11, 12, 13, 14}},
+        {"common/circle.png", 256, 256, 4, {0, 1, 2, 3}},
+        {"common/YORVLogo.png", 1024, 1024, 1, {0}},
+    };
+    for (const Used& u : used) {
+        Grid g = LoadGrid(u.path, u.fw, u.fh, u.count);
+        if (g.frames.empty()) continue;
+        for (int f : u.frames) {
+            auto [x, y] = g.frames[size_t(f)];
+            EXPECT_GE(Ink(g.pic, x, y, u.fw, u.fh), 20) << u.path << " frame " << f << " is empty";
+        }
+    }
+}
+
+TEST(AssetImages, PlayBackdropIsOpaqueAndRepeatsSeamlesslyAt1024) {
+    Grid g = LoadGrid("514/menu.png", 1024, 1024, 4);
+    ASSERT_EQ(g.frames.size(), 4u);
+    auto [x0, y0] = g.frames[0];
+    auto step = [&](int a, int b) {
+        double sum = 0;
+        for (int y = 0; y < 1024; ++y)
+            for (int k = 0; k < 3; ++k) sum += std::abs(g.pic.Px(x0 + a, y0 + y)[k] - g.pic.Px(x0 + b, y0 + y)[k]);
+        return sum;
+    };
+    for (int y = 0; y < 1024; ++y)
+        for (int x = 0; x < 1024; ++x) ASSERT_EQ(g.pic.A(x0 + x, y0 + y), 255) << "pixel " << x << "," << y;
+    double inside = 0;
+    const int columns[] = {100, 300, 511, 700, 900};
+    for (int c : columns) inside += step(c, c + 1) / 5;
+    // The step across the seam is no bigger than an ordinary step between neighbouring columns.
+    EXPECT_LE(step(1023, 0), 2 * inside + 1024);
+}
+
+TEST(AssetImages, HeroStandsOnTheCellBelowAndTilesFillTheirCell) {
+    Grid g = LoadGrid("514/gfx.png", 36, 36, 49);
+    ASSERT_EQ(g.frames.size(), 49u);
+    auto lowestRow = [&](int f) {
+        auto [x, y] = g.frames[size_t(f)];
+        for (int r = 35; r >= 0; --r)
+            for (int c = 0; c < 36; ++c)
+                if (g.pic.A(x + c, y + r) > 128) return r;
+        return -1;
+    };
+    // Drawn at twice the size and centred one cell above the ground cell, row 33 touches its top.
+    for (int f : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 14, 15, 16, 17, 18, 19}) EXPECT_EQ(lowestRow(f), 33) << "hero frame " << f;
+    // Ground cells cover exactly the 64 x 64 cell (the inner 32 x 32 pixels), so neighbours join
+    // without gaps or overlaps, with a solid ledge along the top for the hero to stand on.
+    for (int f : {28, 29}) {
+        auto [x, y] = g.frames[size_t(f)];
+        for (int r = 0; r < 36; ++r)
+            for (int c = 0; c < 36; ++c) {
+                int a = g.pic.A(x + c, y + r);
+                if (r < 2 || r >= 34 || c < 2 || c >= 34)
+                    EXPECT_EQ(a, 0) << "tile " << f << " at " << c << "," << r;
+                else if (r < 10)
+                    EXPECT_EQ(a, 255) << "tile " << f << " at " << c << "," << r;
+                else
+                    EXPECT_GE(a, 100) << "tile " << f << " at " << c << "," << r;
+            }
+    }
+}
+
+TEST(AssetImages, RightFiringShootersMirrorTheLeftFiringOnes) {
+    Grid g = LoadGrid("514/gfx.png", 36, 36, 49);
+    ASSERT_EQ(g.frames.size(), 49u);
+    for (int k = 0; k < 3; ++k) {
+        auto [lx, ly] = g.frames[size_t(35 + k)];
+        auto [rx, ry] = g.frames[size_t(42 + k)];
+        for (int r = 0; r < 36; ++r)
+            for (int c = 0; c < 36; ++c)
+                ASSERT_EQ(std::memcmp(g.pic.Px(lx + c, ly + r), g.pic.Px(rx + 35 - c, ry + r), 4), 0)
+                    << "shooter frame " << 42 + k << " at " << c << "," << r;
+    }
+}
+
+// Pictures drawn with a colour tint must be light, or the tint would not show.
+TEST(AssetImages, TintedArtIsLight) {
+    for (const char* rel : {"common/part-shapefull.png", "common/parts_shape.png", "common/parts_smoke.png",
+                                   "common/parts_cluster.png", "common/parts_stars.png", "common/circle.png"}) {
+        Picture p = Load(rel);
+        double sum = 0;
+        long n = 0;
+        for (int y = 0; y < p.h; ++y)
+            for (int x = 0; x < p.w; ++x)
+                if (p.A(x, y) > 64) {
+                    const uint8_t* c = p.Px(x, y);
+                    sum += (0.3 * c[0] + 0.59 * c[1] + 0.11 * c[2]) / 255.0;
+                    ++n;
+                }
+        ASSERT_GT(n, 0) << rel;
+        EXPECT_GT(sum / n, 0.8) << rel;
+    }
+}
+
+// Text centres each glyph on the pen and then moves the pen by the glyph's advance, so a glyph's
+// cell starts 11 units left of the frame centre and is `advance` units wide. The white body of
+// every glyph must stay in its cell, or neighbouring letters would collide.
+TEST(AssetFont, GlyphsFitTheAdvanceWidthsOfTheTextLayout) {
+    Grid g = LoadGrid("common/bandwidth.png", 64, 64, 128);
+    ASSERT_EQ(g.frames.size(), 128u);
+    for (int code = 33; code <= 126; ++code) {
+        auto [x, y] = g.frames[size_t(code - 32)];
+        int left = 64, right = -1, top = 64, bottom = -1;
+        for (int r = 0; r < 64; ++r)
+            for (int c = 0; c < 64; ++c) {
+                const uint8_t* px = g.pic.Px(x + c, y + r);
+                if (px[3] > 160 && px[0] > 200) {
+                    left = std::min(left, c);
+                    right = std::max(right, c);
+                    top = std::min(top, r);
+                    bottom = std::max(bottom, r);
+                }
+            }
+        ASSERT_GE(right, 0) << "no glyph for code " << code;
+        int cellLeft = 32 - 11, cellRight = cellLeft + yorv::YORV_FontKern[size_t(code - 32)];
+        EXPECT_GE(left, cellLeft) << "code " << code;
+        EXPECT_LE(right, cellRight) << "code " << code;
+        EXPECT_GE(top, 8) << "code " << code;
+        EXPECT_LE(bottom, 56) << "code " << code;
+    }
+}
+
+TEST(AssetFont, PromptFramesShowJoystickAndKeyboardPictures) {
+    Grid g = LoadGrid("common/bandwidth.png", 64, 64, 128);
+    ASSERT_EQ(g.frames.size(), 128u);
+    for (int f = 96; f <= 124; ++f) {
+        if (f == 111) continue;
+        auto [x, y] = g.frames[size_t(f)];
+        EXPECT_GE(Ink(g.pic, x, y, 64, 64), 300) << "prompt frame " << f;
+    }
+}
+
+TEST(AssetFont, DefaultFontStripHas96FramesWithEmptyPadding) {
+    Picture p = Load("vexo_font.png");
+    ASSERT_GT(p.w, 0);
+    ASSERT_EQ(p.w % 96, 0);
+    int fw = p.w / 96;
+    ASSERT_GE(fw, 3);
+    for (int i = 0; i < 96; ++i) {
+        for (int r = 0; r < p.h; ++r) {
+            EXPECT_EQ(p.A(i * fw, r), 0) << "frame " << i;
+            EXPECT_EQ(p.A(i * fw + fw - 1, r), 0) << "frame " << i;
+        }
+        if (i >= 1 && i <= 94) {
+            EXPECT_GT(Ink(p, i * fw, 0, fw, p.h), 3) << "glyph " << i + 32;
+        }
+    }
+}
