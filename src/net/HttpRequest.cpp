@@ -1,0 +1,99 @@
+#include "net/HttpRequest.h"
+
+namespace net {
+
+namespace {
+
+// Request lines go out as 8-bit text: a control character or a unit above 0xFF (whose low byte
+// may be a line feed) could end a line early and inject header lines.
+bool IsSafeLine(const rt::String& line) {
+    for (int i = 0; i < line.Length(); ++i)
+        if (line[i] < 0x20 || line[i] > 0xFF) return false;
+    return true;
+}
+
+}  // namespace
+
+HttpRequest::HttpRequest()
+    : writeBuffer_(std::make_shared<DataBuffer>(kWriteBufferSize)),
+      readBuffer_(std::make_shared<DataBuffer>(kReadBufferSize)) {}
+
+HttpRequest::HttpRequest(const rt::String& method, const rt::String& url, IOnHttpRequestComplete* receiver)
+    : HttpRequest() {
+    Open(method, url, receiver);
+}
+
+void HttpRequest::Open(const rt::String& method, const rt::String& url, IOnHttpRequestComplete* receiver) {
+    method_ = method;
+    url_.emplace(url, "http", 80);
+    receiver_ = receiver;
+    body_.reset();
+    bodyLength_ = 0;
+    responseText_ = rt::String();
+    reader_.emplace(*readBuffer_);
+    header_.Clear();
+    // " /" before a path that begins with "/" itself: the score server expects the double slash.
+    header_.Push(method + " /" + url_->FullPath() + " HTTP/1.0");
+    header_.Push("Host: " + url_->Domain());
+}
+
+void HttpRequest::Send() {
+    if (!url_) return;
+    socket_ = Socket::New("stream");
+    socket_->ConnectAsync(url_->Domain(), url_->Port(), shared_from_this());
+}
+
+void HttpRequest::Send(const rt::String& body, const rt::String& contentType, const rt::String& encoding) {
+    body_ = std::make_shared<DataBuffer>(body.Length() * 3);
+    bodyLength_ = body_->PokeString(0, body, encoding);
+    if (contentType.Length() > 0) header_.Push("Content-Type: " + contentType);
+    header_.Push("Content-Length: " + rt::String(bodyLength_));
+    Send();
+}
+
+// The header lines, each ended by CR LF, and the blank line; "" when they cannot be sent safely.
+rt::String HttpRequest::RequestText() {
+    rt::Array<rt::String> lines = header_.ToArray();
+    header_.Clear();
+    for (const rt::String& line : lines)
+        if (!IsSafeLine(line)) return rt::String();
+    rt::StringStack text(lines);
+    text.Push("");
+    text.Push("");
+    return text.Join("\r\n");
+}
+
+void HttpRequest::OnConnectComplete(bool connected, Socket& /*source*/) {
+    rt::String text = connected ? RequestText() : rt::String();
+    if (text.Length() == 0 || text.Length() > writeBuffer_->Length()) {
+        Finish();
+        return;
+    }
+    int count = writeBuffer_->PokeString(0, text, "ascii");
+    auto self = shared_from_this();
+    socket_->SendAsync(writeBuffer_, 0, count, self);
+    socket_->ReceiveAsync(readBuffer_, 0, readBuffer_->Length(), self);
+}
+
+// The body, if any, follows the header in a second send; a partial send is not retried.
+void HttpRequest::OnSendComplete(DataBuffer& /*data*/, int /*offset*/, int /*count*/, Socket& /*source*/) {
+    if (bodyLength_ != 0 && socket_->IsConnected()) socket_->SendAsync(body_, 0, bodyLength_, shared_from_this());
+    bodyLength_ = 0;
+}
+
+void HttpRequest::OnReceiveComplete(DataBuffer& /*data*/, int offset, int count, Socket& /*source*/) {
+    HttpResponseReader::Next next = reader_->OnReceived(offset, count);
+    if (next.ended) {
+        Finish();
+        return;
+    }
+    socket_->ReceiveAsync(readBuffer_, next.offset, next.count, shared_from_this());
+}
+
+void HttpRequest::Finish() {
+    socket_->Close();
+    responseText_ = reader_->Text();
+    if (receiver_) receiver_->OnHttpRequestComplete(*this);
+}
+
+}  // namespace net
