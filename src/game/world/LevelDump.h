@@ -1,0 +1,10 @@
+// Prints a generated level for designers and tests, without opening a window.
+#pragma once
+
+namespace yorv {
+
+// Generates level `level` (1 or more) of difficulty `difficulty` (0-3) exactly as a run reaching
+// it would, and prints it: a readable map when asText, else one JSON line. Returns the exit status.
+int DumpLevel(int difficulty, int level, bool asText);
+
+}  // namespace yorv

@@ -1,0 +1,48 @@
+// The program's one random generator: a 32-bit linear congruential generator. Level generation
+// reseeds it from the difficulty and level number; everything else continues its sequence.
+#pragma once
+
+#include <cstdint>
+
+namespace yorv {
+
+// The generator itself. (Nested in yorv: a top-level `random` would clash with the C library.)
+namespace random {
+
+extern std::uint32_t Seed;  // generator state; 1234 at start-up
+
+// Advances the generator one step and returns its top 24 bits as a float in [0, 1).
+// The value is exact in single precision; callers form derived values in double.
+float Rnd();
+// low + Rnd() * (high - low)
+double Rnd2(double low, double high);
+// Rnd() * range
+double Rnd3(double range);
+
+}  // namespace random
+
+using random::Rnd;
+
+// The seed value that asks for a seed from the host clock.
+constexpr int kClockSeed = -37171650;
+
+extern int YORV_Seed;  // last seed handed to SeedRnd/Reseed, clock marker resolved; 123456 at start
+
+// A whole number from low to high inclusive.
+int Rand(float low, float high);
+// Seeds the generator: the state becomes the 21st successor of seed (or of Millisecs() when
+// seed is kClockSeed).
+void SeedRnd(int seed);
+void Reseed(int seed);
+
+}  // namespace yorv
+
+// Small arithmetic helpers of the game code.
+namespace math {
+
+inline int Abs(int value) { return value < 0 ? -value : value; }
+inline float Abs2(float value) { return value < 0 ? -value : value; }
+inline int Max(int a, int b) { return a > b ? a : b; }
+inline float Max2(float a, float b) { return a > b ? a : b; }
+
+}  // namespace math
