@@ -21,4 +21,20 @@ run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 if [ "${ORV_SKIP_SANITIZERS:-0}" != 1 ]; then
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DORV_SANITIZE=ON -DORV_BUILD_BENCH=OFF
+  # The socket layer's worker threads under ThreadSanitizer: only the network tests.
+  cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DORV_TSAN=ON -DORV_BUILD_BENCH=OFF >/dev/null
+  cmake --build build-tsan -j"$jobs" --target net_tests
+  TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -L net --output-on-failure -j"$jobs"
+fi
+
+# Fuzz targets (clang's libFuzzer under the sanitizers): each runs for a bounded time from its
+# seed corpus, with a fixed seed; a single allocation above 64 MB counts as a failure.
+if [ "${ORV_SKIP_FUZZ:-0}" != 1 ]; then
+  cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DORV_FUZZ=ON \
+    -DORV_SANITIZE=ON -DORV_BUILD_TESTS=OFF -DORV_BUILD_BENCH=OFF >/dev/null
+  cmake --build build-fuzz -j"$jobs" --target orv_fuzzers
+  for fuzzer in build-fuzz/fuzz/fuzz_*; do
+    [ -f "$fuzzer" ] && [ -x "$fuzzer" ] || continue
+    "$fuzzer" -seed=1 -max_total_time=25 -malloc_limit_mb=64 "build-fuzz/fuzz/corpus/$(basename "$fuzzer")"
+  done
 fi

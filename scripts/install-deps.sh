@@ -2,7 +2,7 @@
 # Installs the Debian packages the game, its build and its tests need, when any is missing.
 set -euo pipefail
 packages=(
-  cmake g++ pkg-config make
+  cmake g++ pkg-config make clang libclang-rt-14-dev
   libglfw3-dev libgl-dev libgl1-mesa-dri libopenal-dev libstb-dev libvorbis-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils sox vorbis-tools imagemagick fonts-dejavu-core

@@ -49,6 +49,7 @@ void GameDelegate::StartGame() {
     if (GLFWwindow* window = glfwGetCurrentContext()) glfwGetWindowSize(window, &width, &height);
     graphics = std::make_unique<graphics::drvGraphics>(width, height);
     graphics::SetGraphicsDevice(graphics.get());
+    graphics::SetFont(nullptr, 32);
     audio = std::make_unique<audio::drvAudio>();
     audio::SetAudioDevice(audio.get());
     input = std::make_unique<input::InputDevice>(GlfwHost());
@@ -103,7 +104,8 @@ void SetUpdateRate(int rate) {
     host::Game()->SetUpdateRate(rate);
 }
 int UpdateRate() { return _updateRate; }
-int Millisecs() { return host::Game()->Millisecs(); }
+// Without a host (tools and tests) the clock stands at 0.
+int Millisecs() { return host::Game() ? host::Game()->Millisecs() : 0; }
 int DeviceWidth() { return _devWidth; }
 int DeviceHeight() { return _devHeight; }
 
@@ -113,7 +115,7 @@ rt::Array<int> GetDate() {
     return date;
 }
 
-void GetDate(rt::Array<int>& date) { host::Game()->GetDate(date.begin(), date.Length()); }
+void GetDate(rt::Array<int>& date) { host::VoGame::GetDate(date.begin(), date.Length()); }
 
 rt::String LoadState() { return host::LoadState(); }
 int SaveState(const rt::String& text) { return host::SaveState(text); }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "game/world/LevelDump.h"
+#include "game/world/RunFlow.h"
 #include "host/App.h"
 #include "host/GlfwGame.h"
 #include "host/Options.h"
@@ -38,6 +40,9 @@ int VoTavrenGame::Main(int argc, char** argv) {
         std::fputs(UsageText(), stdout);
         return 0;
     }
+    if (const auto& dump = parsed.options->dumpLevel)
+        return yorv::DumpLevel(dump->difficulty, dump->level, parsed.options->dumpText);
+    yorv::RequestRun(parsed.options->startDifficulty);
     glfwSetErrorCallback(OnGlfwError);
     if (!glfwInit()) {
         rt::voPrint("glfwInit failed");

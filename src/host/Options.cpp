@@ -1,16 +1,54 @@
 #include "host/Options.h"
 
+#include <cctype>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace host {
 
 namespace {
-bool ParseCount(const char* text, int& count) {
+
+// A whole number from low to high.
+bool ParseInRange(const char* text, int low, int high, int& value) {
     if (!text) return false;
     const char* end = text + std::strlen(text);
-    auto [stop, ec] = std::from_chars(text, end, count);
-    return ec == std::errc() && stop == end && count >= 1;
+    auto [stop, ec] = std::from_chars(text, end, value);
+    return ec == std::errc() && stop == end && value >= low && value <= high;
+}
+
+std::string& ChosenScoreServer() {
+    static std::string server = ORV_DEFAULT_SCORE_SERVER;
+    return server;
+}
+
+// A host name or IPv4 address: letters, digits, '-', '_' and '.', nothing that could end up
+// as a path, a user name or a new line in a request.
+bool IsHostName(std::string_view host) {
+    if (host.empty()) return false;
+    for (char c : host)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.') return false;
+    return true;
+}
+
+bool IsPort(std::string_view text) {
+    int port = 0;
+    auto [stop, ec] = std::from_chars(text.data(), text.data() + text.size(), port);
+    return !text.empty() && text[0] != '-' && ec == std::errc() && stop == text.data() + text.size() &&
+           port >= 1 && port <= 65535;
+}
+
+// "" when text is a valid HOST[:PORT], else what is wrong with it.
+std::string CheckServer(const char* text) {
+    if (!text) return "--score-server expects HOST[:PORT]";
+    std::string_view server = text;
+    size_t colon = server.find(':');
+    if (!IsHostName(server.substr(0, colon)))
+        return "--score-server expects HOST[:PORT], got '" + std::string(server) + "'";
+    if (colon != std::string_view::npos && !IsPort(server.substr(colon + 1)))
+        return "--score-server expects a port from 1 to 65535, got '" + std::string(server.substr(colon + 1)) + "'";
+    return {};
 }
 }  // namespace
 
@@ -19,6 +57,13 @@ const char* UsageText() {
            "  --frames N         end with status 0 after update N\n"
            "  --fixed-clock      advance the clock exactly 1/60 s per update, never sleep\n"
            "  --script FILE      deliver the timed input and screenshots of FILE\n"
+           "  --score-server HOST[:PORT]\n"
+           "                     exchange scores with this server (default " ORV_DEFAULT_SCORE_SERVER ")\n"
+           "  --start DIFFICULTY skip the menu: start a run on 1 Easy, 2 Normal or 3 Hard\n"
+           "  --dump-level DIFFICULTY LEVEL\n"
+           "                     print level LEVEL (1 or more) of DIFFICULTY (0-3) as one JSON\n"
+           "                     line and exit without opening a window\n"
+           "  --text             with --dump-level: print a readable map instead\n"
            "  --help             show this text\n";
 }
 
@@ -32,7 +77,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
         } else if (option == "--fixed-clock") {
             options.fixedClock = true;
         } else if (option == "--frames") {
-            if (!ParseCount(nextArgument(), options.frames))
+            if (!ParseInRange(nextArgument(), 1, INT32_MAX, options.frames))
                 return {std::nullopt, "--frames expects a whole number of updates, 1 or more"};
         } else if (option == "--script") {
             const char* file = nextArgument();
@@ -40,11 +85,32 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
             ScriptParse script = LoadScript(file);
             if (!script.error.empty()) return {std::nullopt, script.error};
             options.script = std::move(script.events);
+        } else if (option == "--score-server") {
+            const char* server = nextArgument();
+            std::string error = CheckServer(server);
+            if (!error.empty()) return {std::nullopt, error};
+            options.scoreServer = server;
+        } else if (option == "--start") {
+            if (!ParseInRange(nextArgument(), 1, 3, options.startDifficulty))
+                return {std::nullopt, "--start expects a difficulty: 1 Easy, 2 Normal or 3 Hard"};
+        } else if (option == "--dump-level") {
+            LaunchOptions::LevelDump dump;
+            if (!ParseInRange(nextArgument(), 0, 3, dump.difficulty))
+                return {std::nullopt, "--dump-level expects a difficulty from 0 to 3 and a level"};
+            if (!ParseInRange(nextArgument(), 1, 1000000, dump.level))
+                return {std::nullopt, "--dump-level expects a level number from 1 to 1000000"};
+            options.dumpLevel = dump;
+        } else if (option == "--text") {
+            options.dumpText = true;
         } else {
             return {std::nullopt, "unknown option '" + option + "' (see --help)"};
         }
     }
+    if (options.dumpText && !options.dumpLevel) return {std::nullopt, "--text goes with --dump-level"};
+    ChosenScoreServer() = options.scoreServer;
     return {options, {}};
 }
+
+const std::string& ScoreServer() { return ChosenScoreServer(); }
 
 }  // namespace host

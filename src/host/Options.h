@@ -14,6 +14,14 @@ struct LaunchOptions {
     bool fixedClock = false;
     std::vector<ScriptEvent> script;
     bool help = false;
+    std::string scoreServer = ORV_DEFAULT_SCORE_SERVER;  // HOST[:PORT]
+    struct LevelDump {
+        int difficulty = 0;  // 0-3
+        int level = 1;
+    };
+    std::optional<LevelDump> dumpLevel;  // print this level and exit without a window
+    bool dumpText = false;               // with dumpLevel: a readable map instead of JSON
+    int startDifficulty = 0;             // 1-3: start a run once loading is done; 0: the menu
 };
 
 struct ParseResult {
@@ -23,5 +31,9 @@ struct ParseResult {
 
 ParseResult ParseOptions(int argc, const char* const* argv);
 const char* UsageText();
+
+// The score server, HOST[:PORT], chosen by the last successful ParseOptions; until then the
+// build's default.
+const std::string& ScoreServer();
 
 }  // namespace host

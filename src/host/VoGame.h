@@ -46,7 +46,7 @@ public:
     bool Suspended() const { return suspended_; }
     virtual int Millisecs() { return 0; }
     // Writes year, month, day, hour, minute, second and 0 ms as far as the array reaches.
-    void GetDate(int* values, int count);
+    static void GetDate(int* values, int count);
 
     virtual int GetDeviceWidth() { return 0; }
     virtual int GetDeviceHeight() { return 0; }

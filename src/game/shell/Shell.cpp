@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "audio/Audio.h"
+#include "game/shell/Controls.h"
+#include "game/shell/Draw.h"
 #include "host/App.h"
 #include "input/InputDevice.h"
 #include "runtime/Error.h"
@@ -83,6 +85,9 @@ void UpdateWorld() {
         YORV_MenuPos[40] = 1;
     }
     HotKeys();
+    EaseClearColour();
+    CapturePointer();
+    DoControls();
     Volumes();
 }
 
@@ -95,11 +100,6 @@ void FullscreenFlip() {
         host::Game()->SetDeviceWindow(640, 480, 6);
     }
     app::ValidateDeviceWindow(false);
-}
-
-void LoadScreen() {
-    // Loading finishes at the 61st update after start-up.
-    YORV_Loader = YORV_Loader >= 61 ? 0 : YORV_Loader + 1;
 }
 
 }  // namespace yorv

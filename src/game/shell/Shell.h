@@ -57,5 +57,10 @@ void SetDefaults();
 void UpdateWorld();
 void FullscreenFlip();
 void LoadScreen();
+// Enters score (and its second figure) into the tables of difficulty 1..3; returns the rank
+// among the five best (0..4), or -1 when it did not beat the fifth.
+int RecordScore(int difficulty, int score, int second);
+// Records the finished run and returns to the menu.
+void GotoMenu();
 
 }  // namespace yorv
