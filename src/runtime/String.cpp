@@ -67,10 +67,18 @@ String::String(const char* text) : rep_(Allocate(text ? static_cast<int>(std::st
 }
 
 String::String(int value) {
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%i", value);
-    rep_ = Allocate(static_cast<int>(std::strlen(digits)));
-    for (int i = 0; i < rep_->length; ++i) rep_->Units()[i] = static_cast<char16_t>(digits[i]);
+    // Digits from the end, as "%i" writes them; the magnitude is taken unsigned so that the
+    // smallest int has one too.
+    char16_t digits[12];
+    int at = 12;
+    unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    do {
+        digits[--at] = static_cast<char16_t>(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) digits[--at] = u'-';
+    rep_ = Allocate(12 - at);
+    std::memcpy(rep_->Units(), digits + at, static_cast<size_t>(12 - at) * sizeof(char16_t));
 }
 
 String::String(const String& other) noexcept : rep_(other.rep_) { Retain(); }

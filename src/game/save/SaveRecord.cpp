@@ -30,8 +30,9 @@ int AddToSum(int sum, int value) { return (sum + value) % SettingsModulus(); }
 int AddToBlock(int sum, int index, int value) { return (sum + (index + 1) + value + YORV_GameNum) % BlockModulus(); }
 
 void Push(rt::StringStack& record, int value) {
+    static const rt::String separator("|");
     record.Push(rt::String(value));
-    record.Push("|");
+    record.Push(separator);
 }
 
 // A two-digit date part as written: the last two characters of "0" and the number.
