@@ -1,0 +1,18 @@
+// Feeds arbitrary score-server answers to the online tables: whatever the text, only the 15
+// table entries of the three difficulties change, and a name never holds more than the answer.
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "game/save/ScoreExchange.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+    rt::String answer = rt::String::FromUtf8(std::string_view(reinterpret_cast<const char*>(data), size));
+    yorv::YORV_OnScore[19] = 7;
+    yorv::YORV_OnScore[80] = 7;
+    yorv::ManageOnline(answer);
+    if (yorv::YORV_OnScore[19] != 7 || yorv::YORV_OnScore[80] != 7) std::abort();
+    for (int entry = 20; entry < 80; ++entry)
+        if (yorv::YORV_OnName[entry].Length() > answer.Length()) std::abort();
+    return 0;
+}
