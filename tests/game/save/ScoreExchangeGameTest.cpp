@@ -6,6 +6,7 @@
 
 #include "GameRun.h"
 #include "LocalServer.h"
+#include "RunScripts.h"
 #include "game/save/SaveRecord.h"
 #include "game/save/Scrambler.h"
 #include "game/shell/Shell.h"
@@ -92,4 +93,19 @@ TEST_F(ScoreExchangeGameTest, BadServersNeverStopTheGame) {
     }
     testing_support::GameRun refused = Play(nettest::UnusedPort(), 60);
     EXPECT_EQ(refused.status, 0) << refused.output;
+}
+
+TEST_F(ScoreExchangeGameTest, AFinishedRunSubmitsOnTheFirstPlay) {
+    // Start-up sends once; the run that ends makes the play count 1 (1 mod 5 = 1) and sends again.
+    nettest::LocalServer server([](nettest::Connection& c) {
+        c.ReadRequest();
+        c.Send("HTTP/1.0 200 OK\r\n\r\nOnlineScores");
+    });
+    WriteFile(dir_ / "run.txt", testing_support::FourHitsScript());
+    testing_support::GameRun run =
+        RunGame({"--fixed-clock", "--start", "2", "--script", (dir_ / "run.txt").string(), "--frames", "1200",
+                 "--score-server", "127.0.0.1:" + std::to_string(server.Port())},
+                dir_.Path(), 120);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(server.Accepted(), 2);
 }

@@ -1,0 +1,27 @@
+// Scripted play shared by the end-to-end tests.
+#pragma once
+
+#include <string>
+
+namespace testing_support {
+
+// Normal, level 1 (start the game with --start 2): the hero walks right, hops onto the ladder of
+// column 6, walks left onto the trap of column 5 and waits to be struck; three more times after
+// each stun. The fourth hit ends the run; the end-of-run screen hands over to the menu at its
+// frame 90, by update 1200.
+inline std::string FourHitsScript() {
+    std::string script = "80 key-down 39\n89 key-up 39\n92 key-down 38\n94 key-up 38\n"
+                         "120 key-down 37\n128 key-up 37\n";
+    for (int t : {300, 600, 900}) {
+        auto line = [&](int offset, const char* what) { script += std::to_string(t + offset) + " " + what + "\n"; };
+        line(0, "key-down 68");  // D, the second cluster
+        line(9, "key-up 68");
+        line(12, "key-down 87");  // W
+        line(14, "key-up 87");
+        line(40, "key-down 100");  // keypad 4, the third cluster
+        line(49, "key-up 100");
+    }
+    return script;
+}
+
+}  // namespace testing_support
