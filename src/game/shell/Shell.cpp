@@ -95,11 +95,10 @@ void FullscreenFlip() {
     YORV_Fullscreen = 1 - YORV_Fullscreen;
     if (YORV_Fullscreen == 1) {
         std::optional<app::DisplayMode> desktop = app::DesktopMode();
-        host::Game()->SetDeviceWindow(desktop ? desktop->Width() : 640, desktop ? desktop->Height() : 480, 1);
+        app::SetDeviceWindow(desktop ? desktop->Width() : 640, desktop ? desktop->Height() : 480, 1);
     } else {
-        host::Game()->SetDeviceWindow(640, 480, 6);
+        app::SetDeviceWindow(640, 480, 6);
     }
-    app::ValidateDeviceWindow(false);
 }
 
 }  // namespace yorv
