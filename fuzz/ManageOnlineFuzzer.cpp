@@ -1,5 +1,6 @@
 // Feeds arbitrary score-server answers to the online tables: whatever the text, only the 15
-// table entries of the three difficulties change, and a name never holds more than the answer.
+// table entries of the three difficulties change, and an installed name never holds more than
+// the answer it came from.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -12,6 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     yorv::YORV_OnScore[80] = 7;
     yorv::ManageOnline(answer);
     if (yorv::YORV_OnScore[19] != 7 || yorv::YORV_OnScore[80] != 7) std::abort();
+    if (yorv::YORV_OnlineBoard == 0) return 0;  // a foreign answer leaves the tables as they were
     for (int entry = 20; entry < 80; ++entry)
         if (yorv::YORV_OnName[entry].Length() > answer.Length()) std::abort();
     return 0;
