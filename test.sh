@@ -35,6 +35,7 @@ if [ "${ORV_SKIP_FUZZ:-0}" != 1 ]; then
   cmake --build build-fuzz -j"$jobs" --target orv_fuzzers
   for fuzzer in build-fuzz/fuzz/fuzz_*; do
     [ -f "$fuzzer" ] && [ -x "$fuzzer" ] || continue
-    "$fuzzer" -seed=1 -max_total_time=25 -malloc_limit_mb=64 "build-fuzz/fuzz/corpus/$(basename "$fuzzer")"
+    "$fuzzer" -seed=1 -max_total_time=25 -malloc_limit_mb=64 -artifact_prefix=build-fuzz/ \
+      "build-fuzz/fuzz/corpus/$(basename "$fuzzer")"
   done
 fi
