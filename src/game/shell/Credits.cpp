@@ -145,13 +145,13 @@ void DefaultCredits() {
     AddCredit("Graphics", "", "Mostly by", "The Orvanel developers", "");
     AddCredit("Font", "", "DejaVu Sans", "by", "the DejaVu fonts team");
     AddCredit("Audio", "Sound Effects", "created with", "orvanel_assetgen", "");
-    AddCredit("Sound Effects", "tweaked with", "OpenAL Soft", "", "");
-    AddCredit("Music", "Created with", "orvanel_assetgen", "", "on iOS");
+    AddCredit("Sound Effects", "tweaked with", "its own synthesiser", "", "");
+    AddCredit("Music", "Created with", "orvanel_assetgen", "", "on Debian");
     AddCredit("Built on", "", "GLFW", "OpenAL Soft", "stb");
-    AddCredit("Debian", "", "Join the Campaign", "", "");
+    AddCredit("Orvanel", "", "Join the Campaign", "", "");
     AddCredit("Special Hello", "to", "you", "", "Thanks for Playing!");
     AddCredit("Hello to", "everyone at", "Debian", "", "Thanks for sticking around!");
-    AddCredit("Thanks to", "Sean Barrett", "and the stb contributors", "for help with", "Line Collision");
+    AddCredit("Thanks to", "Sean Barrett", "and the stb contributors", "for help with", "image loading");
 }
 
 int Credits() {
