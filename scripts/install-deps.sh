@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   cmake g++ pkg-config make clang libclang-rt-14-dev
-  libglfw3-dev libgl-dev libgl1-mesa-dri libopenal-dev libstb-dev libvorbis-dev
+  libglfw3-dev libgl-dev libgl1-mesa-dri libopenal-dev libstb-dev libvorbis-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils sox vorbis-tools imagemagick fonts-dejavu-core
 )

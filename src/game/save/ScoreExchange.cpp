@@ -18,14 +18,6 @@ namespace {
 
 rt::String FourDigits(int value) { return (rt::String("0000") + rt::String(value)).Slice(-4); }
 
-// Order matters only for readability: no code contains a character replaced after it.
-const char* const kEscapes[19][2] = {
-    {"&", "*!A!*"}, {"\\", "*!B!*"}, {"'", "*!C!*"}, {"`", "*!D!*"}, {"\"", "*!E!*"},
-    {"/", "*!F!*"}, {">", "*!G!*"},  {"#", "*!H!*"}, {"^", "*!I!*"}, {"{", "*!J!*"},
-    {"}", "*!K!*"}, {"<", "*!L!*"},  {"|", "*!M!*"}, {"%", "*!P!*"}, {"?", "*!Q!*"},
-    {"+", "*!R!*"}, {"$", "*!S!*"},  {",", "*!T!*"}, {" ", "*!U!*"},
-};
-
 }  // namespace
 
 rt::String ScoreText(int mode) {
@@ -48,7 +40,8 @@ rt::String ScoreText(int mode) {
 
 rt::String EscapeScoreText(const rt::String& text) {
     rt::String escaped = text;
-    for (const auto& escape : kEscapes) escaped = escaped.Replace(escape[0], escape[1]);
+    for (const ScoreEscape& escape : kScoreEscapes)
+        escaped = escaped.Replace(rt::String(std::string(1, escape.character)), rt::String(std::string(escape.code)));
     return escaped;
 }
 

@@ -11,8 +11,6 @@ namespace yorv {
 rt::String YORV_Keyword("orvanel");
 std::array<int, 64> YORV_Scramble{};
 
-const char* const kScoreKeyword = "Wn pkq j5aqz ld Yqyi, y uf8yj zohrl Nyecc the mOOn.  It shall guArd us b0th";
-
 void SetKeyword(const rt::String& keyword) {
     YORV_Keyword = keyword;
     Rescramble();
@@ -26,7 +24,7 @@ void SetGameNumber(int number) {
 void Rescramble() {
     int length = YORV_Keyword.Length();
     if (length == 0 || YORV_GameNum <= 0) return;
-    for (int i = 0; i < 64; ++i) YORV_Scramble[i] = (i + YORV_Keyword[i % length] + YORV_GameNum) % 92;
+    YORV_Scramble = ScrambleTable(std::u16string_view(YORV_Keyword.Data(), static_cast<size_t>(length)), YORV_GameNum);
 }
 
 rt::String Scramble(const rt::String& text) {

@@ -4,15 +4,13 @@
 
 #include <array>
 
+#include "game/save/ScrambleTable.h"
 #include "runtime/String.h"
 
 namespace yorv {
 
 extern rt::String YORV_Keyword;
 extern std::array<int, 64> YORV_Scramble;
-
-// The keyword the game installs at start-up.
-extern const char* const kScoreKeyword;
 
 void SetKeyword(const rt::String& keyword);
 void SetGameNumber(int number);

@@ -1,0 +1,35 @@
+// Reading the head of an HTTP/1.0 or 1.1 request: where it ends, its request line, and the
+// values of its query.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace scoreserver {
+
+// A head longer than this, or with more header lines, is refused.
+inline constexpr size_t kMaxHeadBytes = 8192;
+inline constexpr int kMaxHeaderLines = 64;
+
+// Length of the head up to and including the blank line that ends it ("\r\n\r\n" or "\n\n"),
+// or 0 while it has not arrived.
+size_t HeadLength(std::string_view bytes);
+
+struct RequestHead {
+    std::string method;
+    std::string path;   // the target before "?"
+    std::string query;  // the target after "?", or ""
+    std::string version;
+    int headerLines = 0;  // lines after the request line
+};
+
+// nullopt unless the first line is "METHOD TARGET HTTP/x.y" and the head holds no control
+// characters other than line ends and tabs.
+std::optional<RequestHead> ParseRequestHead(std::string_view head);
+
+// The value of key in a query of "key=value" pairs joined by "&", with "%XX" escapes undone;
+// nullopt when the key is absent, given twice or badly escaped.
+std::optional<std::string> QueryValue(std::string_view query, std::string_view key);
+
+}  // namespace scoreserver

@@ -1,0 +1,69 @@
+#include "Sqlite.h"
+
+#include <sqlite3.h>
+
+namespace scoreserver {
+
+namespace {
+
+void Check(sqlite3* db, int result) {
+    if (result != SQLITE_OK && result != SQLITE_ROW && result != SQLITE_DONE)
+        throw SqliteError(db ? sqlite3_errmsg(db) : sqlite3_errstr(result));
+}
+
+}  // namespace
+
+void SqliteDatabase::Closer::operator()(sqlite3* db) const { sqlite3_close(db); }
+
+SqliteDatabase::SqliteDatabase(const std::string& path) {
+    sqlite3* db = nullptr;
+    int result =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    db_.reset(db);
+    if (result != SQLITE_OK) throw SqliteError(path + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(result)));
+    // Another process holding the file (a backup, a second server) makes writes wait, not fail.
+    sqlite3_busy_timeout(db, 2000);
+}
+
+void SqliteDatabase::Execute(const char* sql) {
+    Check(Handle(), sqlite3_exec(Handle(), sql, nullptr, nullptr, nullptr));
+}
+
+SqliteStatement SqliteDatabase::Prepare(const char* sql) { return SqliteStatement(Handle(), sql); }
+
+void SqliteStatement::Finalizer::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+
+SqliteStatement::SqliteStatement(sqlite3* db, const char* sql) : db_(db) {
+    sqlite3_stmt* statement = nullptr;
+    Check(db, sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr));
+    statement_.reset(statement);
+}
+
+void SqliteStatement::Bind(int index, std::int64_t value) {
+    Check(db_, sqlite3_bind_int64(statement_.get(), index, value));
+}
+
+void SqliteStatement::Bind(int index, std::string_view text) {
+    Check(db_,
+          sqlite3_bind_text(statement_.get(), index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
+}
+
+bool SqliteStatement::Step() {
+    int result = sqlite3_step(statement_.get());
+    Check(db_, result);
+    return result == SQLITE_ROW;
+}
+
+std::int64_t SqliteStatement::Integer(int column) const { return sqlite3_column_int64(statement_.get(), column); }
+
+std::string SqliteStatement::Text(int column) const {
+    const unsigned char* text = sqlite3_column_text(statement_.get(), column);
+    return text ? std::string(reinterpret_cast<const char*>(text)) : std::string();
+}
+
+void SqliteStatement::Reset() {
+    sqlite3_reset(statement_.get());
+    sqlite3_clear_bindings(statement_.get());
+}
+
+}  // namespace scoreserver

@@ -1,0 +1,60 @@
+// Thin RAII wrappers over the SQLite C interface: a connection and a prepared statement. Every
+// failure throws SqliteError with SQLite's message.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace scoreserver {
+
+class SqliteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class SqliteStatement;
+
+class SqliteDatabase {
+public:
+    // Opens or creates the file.
+    explicit SqliteDatabase(const std::string& path);
+    // Runs statements that take no parameters and return no rows.
+    void Execute(const char* sql);
+    SqliteStatement Prepare(const char* sql);
+    sqlite3* Handle() const { return db_.get(); }
+
+private:
+    struct Closer {
+        void operator()(sqlite3* db) const;
+    };
+    std::unique_ptr<sqlite3, Closer> db_;
+};
+
+class SqliteStatement {
+public:
+    SqliteStatement(sqlite3* db, const char* sql);
+    // Parameters count from 1, as in SQLite.
+    void Bind(int index, std::int64_t value);
+    void Bind(int index, std::string_view text);
+    // True while a row is ready; false once the statement is done.
+    bool Step();
+    std::int64_t Integer(int column) const;
+    std::string Text(int column) const;
+    // Clears the bindings and makes the statement ready to run again.
+    void Reset();
+
+private:
+    struct Finalizer {
+        void operator()(sqlite3_stmt* statement) const;
+    };
+    sqlite3* db_;
+    std::unique_ptr<sqlite3_stmt, Finalizer> statement_;
+};
+
+}  // namespace scoreserver

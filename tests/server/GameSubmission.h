@@ -1,0 +1,29 @@
+// Score values made exactly as the game makes them: its own plain-text layout, scrambler and
+// escaping.
+#pragma once
+
+#include <string>
+
+#include "game/save/ScoreExchange.h"
+#include "game/save/Scrambler.h"
+
+namespace servertest {
+
+inline std::string PlainScoreText(const std::string& identity, const std::string& name, int easy, int easyCount = 0,
+                                  int normal = 0, int hard = 0) {
+    return identity + "{" + name + "{0514{0001{0000{" + std::to_string(easy) + "{" + std::to_string(easyCount) + "{" +
+           std::to_string(normal) + "{0{" + std::to_string(hard) + "{0{YORV{";
+}
+
+inline std::string ScrambledAndEscaped(const std::string& plain) {
+    yorv::SetGameNumber(514);
+    yorv::SetKeyword(yorv::kScoreKeyword);
+    return yorv::EscapeScoreText(yorv::Scramble(rt::String(plain))).ToUtf8();
+}
+
+inline std::string GameScore(const std::string& identity, const std::string& name, int easy, int easyCount = 0,
+                             int normal = 0, int hard = 0) {
+    return ScrambledAndEscaped(PlainScoreText(identity, name, easy, easyCount, normal, hard));
+}
+
+}  // namespace servertest
