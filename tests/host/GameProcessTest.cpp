@@ -93,12 +93,14 @@ TEST_F(GameProcessTest, ScreenshotsFollowTheFullScreenSwitch) {
 TEST_F(GameProcessTest, OpensOneCentredWindowTitledOrvanel) {
     testing_support::PrivateDisplay display;
     std::thread game([&] { RunGame({"--frames", "180"}, dir_.Path(), 60, &display); });
+    // The window is created hidden at the origin and moved before it is shown: wait for its place.
+    const std::string centred = "640x480+320+272";
     std::string info;
-    for (int attempt = 0; attempt < 100 && info.find("640x480") == std::string::npos; ++attempt) {
+    for (int attempt = 0; attempt < 100 && info.find(centred) == std::string::npos; ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         info = Command("DISPLAY=" + display.Name() + " xwininfo -root -tree | grep '\"Orvanel\"'");
     }
     game.join();
     // On the 1280 x 1024 test screen the window sits at ((1280-640)/2, (1024-480)/2).
-    EXPECT_NE(info.find("640x480+320+272"), std::string::npos) << info;
+    EXPECT_NE(info.find(centred), std::string::npos) << info;
 }
