@@ -125,14 +125,20 @@ void Edt1d(const std::vector<double>& f, std::vector<double>& d, std::vector<int
     }
 }
 
-// Large radii: distance to the nearest covered pixel by a separable distance transform.
-Mask DilatedFar(const Mask& m, float radius) {
-    int r = int(std::ceil(radius)) + 1;
+// An empty mask covering m and a border of r pixels around it.
+Mask Grown(const Mask& m, int r) {
     Mask d;
     d.w = m.w + 2 * r;
     d.h = m.h + 2 * r;
     d.x0 = m.x0 - r;
     d.y0 = m.y0 - r;
+    return d;
+}
+
+// Large radii: distance to the nearest covered pixel by a separable distance transform.
+Mask DilatedFar(const Mask& m, float radius) {
+    int r = int(std::ceil(radius)) + 1;
+    Mask d = Grown(m, r);
     const double inf = 1e12;
     std::vector<double> g(size_t(d.w) * d.h);
     for (int y = 0; y < d.h; ++y)
@@ -166,11 +172,7 @@ Mask DilatedFar(const Mask& m, float radius) {
 Mask Dilated(const Mask& m, float radius) {
     if (radius > 3) return DilatedFar(m, radius);
     int r = int(std::ceil(radius)) + 1;
-    Mask d;
-    d.w = m.w + 2 * r;
-    d.h = m.h + 2 * r;
-    d.x0 = m.x0 - r;
-    d.y0 = m.y0 - r;
+    Mask d = Grown(m, r);
     d.a.assign(size_t(d.w) * d.h, 0.0f);
     for (int y = 0; y < d.h; ++y)
         for (int x = 0; x < d.w; ++x) {
