@@ -63,20 +63,25 @@ void SetMatrix(float a, float b, float c, float d, float tx, float ty) {
 
 void SetMatrix(const rt::Array<float>& m) { SetMatrix(m[0], m[1], m[2], m[3], m[4], m[5]); }
 
+namespace {
+// Writes the current transform a, b, c, d, tx, ty to out.
+void StoreTransform(float* out) {
+    out[0] = context.a;
+    out[1] = context.b;
+    out[2] = context.c;
+    out[3] = context.d;
+    out[4] = context.tx;
+    out[5] = context.ty;
+}
+}  // namespace
+
 rt::Array<float> GetMatrix() {
     rt::Array<float> matrix(6);
     GetMatrix(matrix);
     return matrix;
 }
 
-void GetMatrix(rt::Array<float>& m) {
-    m[0] = context.a;
-    m[1] = context.b;
-    m[2] = context.c;
-    m[3] = context.d;
-    m[4] = context.tx;
-    m[5] = context.ty;
-}
+void GetMatrix(rt::Array<float>& m) { StoreTransform(m.begin()); }
 
 void Transform(float a, float b, float c, float d, float tx, float ty) {
     GraphicsContext& k = context;
@@ -104,13 +109,7 @@ void Rotate(float degrees) {
 void PushMatrix() {
     std::vector<float>& stack = context.matrixStack;
     if (context.stackTop + 6 > static_cast<int>(stack.size())) stack.resize(stack.size() * 2);
-    float* top = &stack[static_cast<size_t>(context.stackTop)];
-    top[0] = context.a;
-    top[1] = context.b;
-    top[2] = context.c;
-    top[3] = context.d;
-    top[4] = context.tx;
-    top[5] = context.ty;
+    StoreTransform(&stack[static_cast<size_t>(context.stackTop)]);
     context.stackTop += 6;
 }
 
