@@ -10,14 +10,14 @@ for arg in "$@"; do
   if [ "$arg" = --with-server ]; then with_server=1; else args+=("$arg"); fi
 done
 scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_TESTS=OFF -DORV_BUILD_BENCH=OFF >/dev/null
+cmake -S . -B build-play -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_TESTS=OFF -DORV_BUILD_BENCH=OFF >/dev/null
 if [ "$with_server" = 0 ]; then
-  cmake --build build -j"$(nproc)" --target orvanel
-  exec ./build/orvanel "${args[@]}"
+  cmake --build build-play -j"$(nproc)" --target orvanel
+  exec ./build-play/orvanel "${args[@]}"
 fi
-cmake --build build -j"$(nproc)" --target orvanel orvanel-score-server
-./build/server/orvanel-score-server >build/score-server.log 2>&1 &
+cmake --build build-play -j"$(nproc)" --target orvanel orvanel-score-server
+./build-play/server/orvanel-score-server >build-play/score-server.log 2>&1 &
 server_pid=$!
 trap 'kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true' EXIT
-echo "Score server running (log: build/score-server.log)"
-./build/orvanel "${args[@]}"
+echo "Score server running (log: build-play/score-server.log)"
+./build-play/orvanel "${args[@]}"

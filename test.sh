@@ -3,7 +3,7 @@
 # once under AddressSanitizer and UndefinedBehaviorSanitizer. Without a display it uses Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/install-deps.sh
+scripts/install-deps.sh --test
 jobs=$(nproc)
 
 run_suite() {  # build folder, extra cmake arguments...
@@ -11,20 +11,20 @@ run_suite() {  # build folder, extra cmake arguments...
   cmake -S . -B "$dir" "$@" >/dev/null
   cmake --build "$dir" -j"$jobs"
   if [ -n "${DISPLAY:-}" ]; then
-    ctest --test-dir "$dir" --output-on-failure -j"$jobs"
+    ctest --test-dir "$dir" --output-on-failure --no-tests=error -j"$jobs"
   else
-    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$dir" --output-on-failure -j"$jobs"
+    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$dir" --output-on-failure --no-tests=error -j"$jobs"
   fi
 }
 
-run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo
 if [ "${ORV_SKIP_SANITIZERS:-0}" != 1 ]; then
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DORV_SANITIZE=ON -DORV_BUILD_BENCH=OFF
   # The socket layer's worker threads under ThreadSanitizer: only the network tests.
   cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DORV_TSAN=ON -DORV_BUILD_BENCH=OFF >/dev/null
   cmake --build build-tsan -j"$jobs" --target net_tests
-  TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -L net --output-on-failure -j"$jobs"
+  TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -L net --output-on-failure --no-tests=error -j"$jobs"
 fi
 
 # Fuzz targets (clang's libFuzzer under the sanitizers): each runs for a bounded time from its

@@ -1,12 +1,22 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the game, its build and its tests need, when any is missing.
+# Installs the Debian packages that are missing. With no argument: what building and running the
+# game and its score server need. With --test: also what the test suite, the sanitizer and fuzz
+# passes and the benchmarks need.
 set -euo pipefail
 packages=(
-  cmake g++ pkg-config make clang libclang-rt-14-dev
+  cmake g++ pkg-config make
   libglfw3-dev libgl-dev libgl1-mesa-dri libopenal-dev libstb-dev libvorbis-dev libsqlite3-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils sox vorbis-tools imagemagick fonts-dejavu-core
+  libpq-dev fonts-dejavu-core fontconfig
 )
+if [ "${1:-}" = --test ]; then
+  packages+=(
+    clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xauth x11-utils sox vorbis-tools imagemagick
+  )
+elif [ $# -gt 0 ]; then
+  echo "usage: $0 [--test]" >&2
+  exit 2
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
