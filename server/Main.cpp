@@ -28,8 +28,8 @@ void PrintLine(const std::string& line) {
 int Serve(const Options& options) {
     std::filesystem::path database = options.database.empty() ? DefaultDatabasePath() : options.database;
     if (database.has_parent_path()) std::filesystem::create_directories(database.parent_path());
-    ScoreStore store(database.string());
-    ScoreService service(store, NowMillis);
+    std::unique_ptr<ScoreStore> store = OpenStore(database.string());
+    ScoreService service(*store, NowMillis);
     HttpServer server(
         options.server, [&service](std::string_view head) { return service.Handle(head); }, PrintLine);
     server.StopOnSignals();

@@ -8,7 +8,7 @@ namespace scoreserver {
 namespace {
 
 Reply Refuse(int status, std::string note) {
-    return {status, std::string(ReasonPhrase(status)) + "\n", std::move(note)};
+    return {status, std::string(ReasonPhrase(status)) + "\n", std::move(note), {}};
 }
 
 }  // namespace
@@ -35,7 +35,7 @@ Reply ScoreService::Submit(std::string_view query) {
     try {
         OnlineTables tables = store_.Submit(*submission, clock_());
         return {200, AnswerText(tables), "identity " + submission->identity};
-    } catch (const SqliteError& error) {
+    } catch (const StoreError& error) {
         return Refuse(503, std::string("store: ") + error.what());
     }
 }
@@ -57,7 +57,7 @@ std::string_view ReasonPhrase(int status) {
 std::string ResponseBytes(const Reply& reply) {
     std::string bytes =
         "HTTP/1.1 " + std::to_string(reply.status) + " " + std::string(ReasonPhrase(reply.status)) +
-        "\r\nContent-Type: text/plain; charset=us-ascii\r\nContent-Length: " + std::to_string(reply.body.size()) +
+        "\r\nContent-Type: " + reply.contentType + "\r\nContent-Length: " + std::to_string(reply.body.size()) +
         "\r\n";
     if (reply.status == 405) bytes += "Allow: GET\r\n";
     bytes += "Connection: close\r\n\r\n";

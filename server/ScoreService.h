@@ -16,6 +16,7 @@ struct Reply {
     int status = 200;
     std::string body;
     std::string note;  // for the log line: who submitted, or why the request was refused
+    std::string contentType = "text/plain; charset=us-ascii";  // the game's answer has always said so
 };
 
 class ScoreService {

@@ -7,18 +7,20 @@ namespace scoreserver {
 namespace {
 
 void Check(sqlite3* db, int result) {
-    if (result != SQLITE_OK && result != SQLITE_ROW && result != SQLITE_DONE)
-        throw SqliteError(db ? sqlite3_errmsg(db) : sqlite3_errstr(result));
+    if (result == SQLITE_OK || result == SQLITE_ROW || result == SQLITE_DONE) return;
+    const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+    throw SqliteError(std::string(file && *file ? file : "SQLite") + ": " +
+                      (db ? sqlite3_errmsg(db) : sqlite3_errstr(result)));
 }
 
 }  // namespace
 
 void SqliteDatabase::Closer::operator()(sqlite3* db) const { sqlite3_close(db); }
 
-SqliteDatabase::SqliteDatabase(const std::string& path) {
+SqliteDatabase::SqliteDatabase(const std::string& path, Mode mode) : path_(path) {
     sqlite3* db = nullptr;
-    int result =
-        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (mode == Mode::OpenOrCreate ? SQLITE_OPEN_CREATE : 0);
+    int result = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
     db_.reset(db);
     if (result != SQLITE_OK) throw SqliteError(path + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(result)));
     // Another process holding the file (a backup, a second server) makes writes wait, not fail.
@@ -28,6 +30,8 @@ SqliteDatabase::SqliteDatabase(const std::string& path) {
 void SqliteDatabase::Execute(const char* sql) {
     Check(Handle(), sqlite3_exec(Handle(), sql, nullptr, nullptr, nullptr));
 }
+
+int SqliteDatabase::Changes() const { return sqlite3_changes(Handle()); }
 
 SqliteStatement SqliteDatabase::Prepare(const char* sql) { return SqliteStatement(Handle(), sql); }
 

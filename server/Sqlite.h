@@ -1,35 +1,40 @@
 // Thin RAII wrappers over the SQLite C interface: a connection and a prepared statement. Every
-// failure throws SqliteError with SQLite's message.
+// failure throws SqliteError with the file's path and SQLite's message.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "ScoreStore.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace scoreserver {
 
-class SqliteError : public std::runtime_error {
+class SqliteError : public StoreError {
 public:
-    using std::runtime_error::runtime_error;
+    using StoreError::StoreError;
 };
 
 class SqliteStatement;
 
 class SqliteDatabase {
 public:
-    // Opens or creates the file.
-    explicit SqliteDatabase(const std::string& path);
+    enum class Mode { OpenOrCreate, OpenExisting };
+    explicit SqliteDatabase(const std::string& path, Mode mode = Mode::OpenOrCreate);
     // Runs statements that take no parameters and return no rows.
     void Execute(const char* sql);
     SqliteStatement Prepare(const char* sql);
+    // Rows changed by the latest statement.
+    int Changes() const;
     sqlite3* Handle() const { return db_.get(); }
+    const std::string& Path() const { return path_; }
 
 private:
+    std::string path_;
     struct Closer {
         void operator()(sqlite3* db) const;
     };

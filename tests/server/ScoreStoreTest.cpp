@@ -4,9 +4,9 @@
 
 #include "AnswerText.h"
 #include "GameRun.h"
-#include "ScoreStore.h"
-#include "game/save/OnlineScores.h"
-#include "game/save/ScoreExchange.h"
+#include "SqliteStore.h"
+#include "save/OnlineScores.h"
+#include "save/ScoreExchange.h"
 
 using namespace scoreserver;
 
@@ -37,7 +37,7 @@ std::vector<std::string> Names(const std::vector<TableEntry>& entries) {
 }  // namespace
 
 TEST_F(ScoreStoreTest, RanksIdentitiesByTheirBestAndKeepsTheLatestName) {
-    ScoreStore store(Path());
+    SqliteStore store(Path());
     store.Submit(Player("20240101000000001", "Ann          ", 300), 1000);
     store.Submit(Player("20240101000000002", "Bob          ", 500, 70), 2000);
     store.Submit(Player("20240101000000003", "Cid          ", 300), 3000);  // ties rank by arrival
@@ -64,10 +64,10 @@ TEST_F(ScoreStoreTest, RanksIdentitiesByTheirBestAndKeepsTheLatestName) {
 
 TEST_F(ScoreStoreTest, TablesSurviveReopeningInWalMode) {
     {
-        ScoreStore store(Path());
+        SqliteStore store(Path());
         store.Submit(Player("20240101000000001", "Ann          ", 300, 40), 1000);
     }
-    ScoreStore reopened(Path());
+    SqliteStore reopened(Path());
     OnlineTables tables = reopened.Tables();
     ASSERT_EQ(tables.top[0].size(), 1u);
     EXPECT_EQ(tables.top[0][0].name, "Ann          ");
@@ -80,9 +80,9 @@ TEST_F(ScoreStoreTest, TablesSurviveReopeningInWalMode) {
 
 TEST_F(ScoreStoreTest, AnUnusableFileIsAnError) {
     std::filesystem::create_directory(dir_ / "folder");
-    EXPECT_THROW(ScoreStore((dir_ / "folder").string()), SqliteError);
+    EXPECT_THROW(SqliteStore((dir_ / "folder").string()), SqliteError);
     testing_support::WriteFile(dir_ / "junk", std::string(4096, 'x'));
-    EXPECT_THROW(ScoreStore((dir_ / "junk").string()), SqliteError);
+    EXPECT_THROW(SqliteStore((dir_ / "junk").string()), SqliteError);
 }
 
 TEST(AnswerTextTest, TheGameReadsTheTablesFromIt) {

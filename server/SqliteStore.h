@@ -1,0 +1,43 @@
+// The score tables in an SQLite file in WAL mode. Readers never wait for the writer; writers of
+// one process take turns on a lock of their own, so they queue instead of sleeping in SQLite's
+// busy handler (which stays for other processes: a backup, an admin command).
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "ScoreStore.h"
+#include "Sqlite.h"
+
+namespace scoreserver {
+
+class SqliteStore final : public ScoreStore {
+public:
+    // Opens or creates the file; throws SqliteError naming it when it cannot.
+    explicit SqliteStore(const std::string& path);
+
+    OnlineTables Submit(const Submission& submission, std::int64_t nowMillis) override;
+    OnlineTables Tables() override;
+    std::vector<RankedEntry> Top(int difficulty, int offset, int limit) override;
+    std::optional<PlayerStanding> Player(std::string_view identity) override;
+    bool RemovePlayer(std::string_view identity) override;
+    void Check() override;
+    const std::string& Location() const override { return db_.Path(); }
+
+    // A consistent copy of the whole database into the file at destination, taken while the
+    // server keeps writing.
+    void Backup(const std::string& destination);
+
+private:
+    OnlineTables ReadTables();
+    std::optional<RankedEntry> Ranked(std::string_view identity, int difficulty);
+
+    SqliteDatabase db_;
+    std::shared_ptr<std::mutex> writeLock_;  // shared by every store of this file in the process
+    SqliteStatement beginRead_, beginWrite_, commit_, rollback_;
+    SqliteStatement setName_, findBest_, insertBest_, updateBest_, countPlayer_, top_, players_;
+    SqliteStatement name_, rankAbove_, bestsOf_, dropBests_, dropPlayer_, uncountPlayer_, page_;
+};
+
+}  // namespace scoreserver
