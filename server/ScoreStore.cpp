@@ -1,5 +1,6 @@
 #include "ScoreStore.h"
 
+#include "PostgresStore.h"
 #include "SqliteStore.h"
 
 namespace scoreserver {
@@ -9,7 +10,7 @@ bool IsPostgresLocation(std::string_view location) {
 }
 
 std::unique_ptr<ScoreStore> OpenStore(const std::string& location) {
-    if (IsPostgresLocation(location)) throw StoreError("this server is built without PostgreSQL support");
+    if (IsPostgresLocation(location)) return std::make_unique<PostgresStore>(location);
     return std::make_unique<SqliteStore>(location);
 }
 

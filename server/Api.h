@@ -1,0 +1,19 @@
+// The JSON interface for web pages and community tools, beside the game's own exchange:
+//   GET /api/scores?difficulty=N[&limit=K][&offset=M]  a difficulty's ranked table, K rows
+//                                                      (default 10, at most 100) from rank M + 1
+//   GET /api/player/ID                                 one identity's name, and per difficulty
+//                                                      its best with its rank
+// Names read as the game shows them. Identities appear only where the caller named one: an
+// identity is all a submission needs to take over a player's name.
+#pragma once
+
+#include <string_view>
+
+#include "ScoreService.h"
+
+namespace scoreserver {
+
+// path starts with "/api/"; query is the target after "?", or "".
+Reply HandleApi(std::string_view path, std::string_view query, ScoreStore& store);
+
+}  // namespace scoreserver

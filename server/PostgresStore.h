@@ -1,0 +1,58 @@
+// The score tables in PostgreSQL, for hosts that run several server processes (on one machine or
+// many) against one database. Same tables, ranking and answers as the SQLite file; every
+// submission is one server-side function call, so it costs one round trip and one transaction
+// whatever the distance to the database.
+#pragma once
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include "ScoreStore.h"
+
+struct pg_conn;
+
+namespace scoreserver {
+
+class PostgresStore : public ScoreStore {
+public:
+    // uri: a libpq connection URI ("postgresql://user@host:port/database?..."). Connects and
+    // creates the tables when missing; throws StoreError naming the database when it cannot.
+    explicit PostgresStore(const std::string& uri);
+    ~PostgresStore() override;
+    PostgresStore(const PostgresStore&) = delete;
+    PostgresStore& operator=(const PostgresStore&) = delete;
+
+    OnlineTables Submit(const Submission& submission, std::int64_t nowMillis) override;
+    OnlineTables Tables() override;
+    std::vector<RankedEntry> Top(int difficulty, int offset, int limit) override;
+    std::optional<PlayerStanding> Player(std::string_view identity) override;
+    bool RemovePlayer(std::string_view identity) override;
+    void Check() override;
+    const std::string& Location() const override { return location_; }
+
+private:
+    class Result;
+    struct Finisher {
+        void operator()(pg_conn* connection) const;
+    };
+
+    // Runs a prepared statement; a connection lost since the last call is opened again and the
+    // statement sent once more (every statement here may safely run twice).
+    Result Run(const char* statement, std::initializer_list<std::string> parameters);
+    Result RunOnce(const char* statement, const std::initializer_list<std::string>& parameters);
+    // Opens the connection, makes the tables when missing and prepares the statements.
+    void Connect();
+    static OnlineTables TablesOf(const Result& rows);
+    [[noreturn]] void Fail(const std::string& what) const;
+
+    std::string uri_;
+    std::string location_;
+    std::unique_ptr<pg_conn, Finisher> connection_;
+};
+
+// A connection URI as logs and errors show it: user, hosts, ports and database, never a password.
+// Throws StoreError when the URI cannot be read.
+std::string PostgresLocation(const std::string& uri);
+
+}  // namespace scoreserver
