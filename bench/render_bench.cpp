@@ -16,7 +16,7 @@
 #include "game/shell/Draw.h"
 #include "game/shell/Shell.h"
 #include "host/App.h"
-#include "host/Files.h"
+#include "io/Files.h"
 #include "host/GlfwGame.h"
 #include "render/Graphics.h"
 #include "render/drvGraphics.h"
@@ -89,7 +89,7 @@ public:
         app::ValidateDeviceWindow(false);
         device_ = std::make_unique<graphics::drvGraphics>(640, 480);
         graphics::SetGraphicsDevice(device_.get());
-        host::SetAppDir(rt::String(dir_.string()));
+        io::SetAppDir(rt::String(dir_.string()));
         YORV_GameNum = 514;
         LoadImg(1, "a", 32, 32, 64);
         LoadImg(2, "b", 32, 32, 64);

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     if (size == 0) return 0;
     std::FILE* file = fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
     if (!file) return 0;
-    std::optional<host::AudioData> sound = audio::LoadWAV(file);
+    std::optional<audio::AudioData> sound = audio::LoadWAV(file);
     std::fclose(file);
     if (!sound) return 0;
     size_t frame = static_cast<size_t>(sound->channels) * sound->bytesPerSample;

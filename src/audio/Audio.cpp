@@ -1,7 +1,7 @@
 #include "audio/Audio.h"
 
 #include "audio/drvAudio.h"
-#include "host/Files.h"
+#include "io/Files.h"
 
 namespace audio {
 
@@ -15,7 +15,7 @@ drvAudio* AudioDevice() { return device; }
 
 std::shared_ptr<Sound> LoadSound(const rt::String& path) {
     if (!device) return nullptr;
-    std::shared_ptr<drvSample> sample = device->LoadSample(data::FixDataPath(path));
+    std::shared_ptr<drvSample> sample = device->LoadSample(io::FixDataPath(path));
     return sample ? std::make_shared<Sound>(std::move(sample)) : nullptr;
 }
 
@@ -41,7 +41,7 @@ void SetChannelRate(int channel, float rate) {
 }
 
 int PlayMusic(const rt::String& path, int flags) {
-    return device ? device->PlayMusic(data::FixDataPath(path), flags) : -1;
+    return device ? device->PlayMusic(io::FixDataPath(path), flags) : -1;
 }
 
 void PauseMusic() {

@@ -11,6 +11,8 @@
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
 
+#include "io/Files.h"
+
 namespace audio {
 
 namespace {
@@ -59,7 +61,7 @@ private:
     std::FILE* file_;
 };
 
-bool ReadFormat(RiffReader& in, host::AudioData& sound) {
+bool ReadFormat(RiffReader& in, AudioData& sound) {
     std::uint32_t size, tag, channels, rate, byteRate, align, bits;
     if (!in.Tag("RIFF") || !in.U32(size) || !in.Tag("WAVE") || !in.Tag("fmt ")) return false;
     if (!in.U32(size) || size < kPcmFormatSize) return false;
@@ -76,7 +78,7 @@ bool ReadFormat(RiffReader& in, host::AudioData& sound) {
 
 // Walks the chunks after "fmt " up to the first "data" chunk that can be read whole. Chunks are
 // skipped by their stated size alone, without a pad byte after odd sizes.
-bool ReadData(RiffReader& in, host::AudioData& sound) {
+bool ReadData(RiffReader& in, AudioData& sound) {
     for (;;) {
         std::array<char, 4> id;
         std::uint32_t size;
@@ -99,14 +101,23 @@ struct VorbisCloser {
 
 }  // namespace
 
-std::optional<host::AudioData> LoadWAV(std::FILE* file) {
+std::optional<AudioData> LoadAudioData(const rt::String& path) {
+    rt::String lower = path.ToLower();
+    bool wav = lower.EndsWith(".wav");
+    if (!wav && !lower.EndsWith(".ogg")) return std::nullopt;
+    io::FileHandle file = io::OpenFile(path, "rb");
+    if (!file) return std::nullopt;
+    return wav ? LoadWAV(file.get()) : LoadOGG(file.get());
+}
+
+std::optional<AudioData> LoadWAV(std::FILE* file) {
     RiffReader in(file);
-    host::AudioData sound;
+    AudioData sound;
     if (!ReadFormat(in, sound) || !ReadData(in, sound)) return std::nullopt;
     return sound;
 }
 
-std::optional<host::AudioData> LoadOGG(std::FILE* file) {
+std::optional<AudioData> LoadOGG(std::FILE* file) {
     int error = 0;
     std::unique_ptr<stb_vorbis, VorbisCloser> stream(stb_vorbis_open_file(file, 0, &error, nullptr));
     if (!stream) return std::nullopt;
@@ -126,7 +137,7 @@ std::optional<host::AudioData> LoadOGG(std::FILE* file) {
         if (samples.size() - used < room) samples.resize(samples.size() * 2);
     }
 
-    host::AudioData sound;
+    AudioData sound;
     sound.channels = info.channels;
     sound.bytesPerSample = 2;
     sound.rate = static_cast<int>(info.sample_rate);

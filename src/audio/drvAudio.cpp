@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "host/Files.h"
+#include "audio/Decoders.h"
 #include "runtime/Error.h"
 
 namespace audio {
@@ -89,7 +89,7 @@ std::shared_ptr<drvSample> drvAudio::LoadSample(const rt::String& path) {
 }
 
 bool drvAudio::LoadSampleUnsafe(drvSample& sample, const rt::String& path) {
-    std::optional<host::AudioData> data = host::LoadAudioData(path);
+    std::optional<AudioData> data = LoadAudioData(path);
     if (!data) return false;
     // OpenAL plays 8- and 16-bit mono and stereo only; anything else would be a silent sample.
     ALenum format = Format(data->bytesPerSample, data->channels);

@@ -4,7 +4,7 @@
 
 #include "audio/Audio.h"
 #include "audio/drvAudio.h"
-#include "host/Files.h"
+#include "io/Files.h"
 #include "host/GlfwGame.h"
 #include "input/InputDevice.h"
 #include "render/Graphics.h"
@@ -117,8 +117,8 @@ rt::Array<int> GetDate() {
 
 void GetDate(rt::Array<int>& date) { host::VoGame::GetDate(date.begin(), date.Length()); }
 
-rt::String LoadState() { return host::LoadState(); }
-int SaveState(const rt::String& text) { return host::SaveState(text); }
+rt::String LoadState() { return io::LoadState(); }
+int SaveState(const rt::String& text) { return io::SaveState(text); }
 
 void SetDeviceWindow(int width, int height, int flags) {
     host::Game()->SetDeviceWindow(width, height, flags);

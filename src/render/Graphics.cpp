@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "host/App.h"
-#include "host/Files.h"
+#include "io/Files.h"
 #include "render/drvGraphics.h"
 
 namespace graphics {
@@ -217,7 +217,7 @@ void DrawImage(const Image& image, float x, float y, float rotation, float scale
 namespace {
 std::shared_ptr<drvSurface> LoadSurface(const rt::String& path) {
     if (!device) return nullptr;
-    return device->LoadSurface(data::FixDataPath(path));
+    return device->LoadSurface(io::FixDataPath(path));
 }
 }  // namespace
 

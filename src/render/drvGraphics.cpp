@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "host/Files.h"
+#include "render/ImageFile.h"
 
 namespace graphics {
 
@@ -58,7 +58,7 @@ std::shared_ptr<drvSurface> drvGraphics::CreateSurface(int width, int height) {
 }
 
 bool drvGraphics::LoadSurfaceUnsafe(drvSurface& surface, const rt::String& path) {
-    std::optional<host::ImageData> image = host::LoadImageData(path);
+    std::optional<ImageData> image = LoadImageData(path);
     if (!image || !image->pixels) return false;
     surface.SetData(std::move(image->pixels), image->width, image->height, image->components);
     return true;

@@ -5,10 +5,9 @@
 #include <cstdint>
 #include <memory>
 
-namespace graphics {
+#include "render/ImageFile.h"
 
-// Pixel memory as the image decoder hands it out, or allocated here with malloc.
-using PixelData = std::unique_ptr<unsigned char[], void (*)(void*)>;
+namespace graphics {
 
 class drvSurface {
 public:

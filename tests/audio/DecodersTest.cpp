@@ -7,7 +7,6 @@
 #include "AudioTestSupport.h"
 #include "GameRun.h"
 #include "audio/Decoders.h"
-#include "host/Files.h"
 
 namespace {
 
@@ -34,9 +33,9 @@ protected:
     static std::string Bytes(const std::string& name) { return ReadFile(*dir / name); }
 
     // Decodes bytes, written to a file of the given name, through the host's loader.
-    static std::optional<host::AudioData> Decode(const std::string& bytes, const std::string& name) {
+    static std::optional<audio::AudioData> Decode(const std::string& bytes, const std::string& name) {
         WriteFile(*dir / name, bytes);
-        return host::LoadAudioData(rt::String(Path(name)));
+        return audio::LoadAudioData(rt::String(Path(name)));
     }
 
     static inline std::unique_ptr<testing_support::TempDir> dir;
@@ -81,7 +80,7 @@ TEST_F(DecodersTest, ReadsPcmWavFilesMadeBySox) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::optional<host::AudioData> sound = Decode(c.bytes, "case.wav");
+        std::optional<audio::AudioData> sound = Decode(c.bytes, "case.wav");
         ASSERT_TRUE(sound);
         EXPECT_EQ(sound->channels, c.channels);
         EXPECT_EQ(sound->bytesPerSample, c.bytesPerSample);
@@ -90,7 +89,7 @@ TEST_F(DecodersTest, ReadsPcmWavFilesMadeBySox) {
         EXPECT_EQ(sound->samples.size(), static_cast<size_t>(c.length * c.channels * c.bytesPerSample));
     }
     // The samples are the file's own bytes.
-    std::optional<host::AudioData> sound = Decode(mono, "plain.wav");
+    std::optional<audio::AudioData> sound = Decode(mono, "plain.wav");
     ASSERT_TRUE(sound);
     EXPECT_EQ(std::string(sound->samples.begin(), sound->samples.end()), mono.substr(kDataChunk + 8));
 }
@@ -142,7 +141,7 @@ TEST_F(DecodersTest, RefusesDamagedAndForeignWavFiles) {
 }
 
 TEST_F(DecodersTest, DecodesOggVorbisWhole) {
-    std::optional<host::AudioData> stereo = Decode(Bytes("stereo22k.ogg"), "stereo.ogg");
+    std::optional<audio::AudioData> stereo = Decode(Bytes("stereo22k.ogg"), "stereo.ogg");
     ASSERT_TRUE(stereo);
     EXPECT_EQ(stereo->channels, 2);
     EXPECT_EQ(stereo->bytesPerSample, 2);
@@ -151,7 +150,7 @@ TEST_F(DecodersTest, DecodesOggVorbisWhole) {
     EXPECT_EQ(stereo->samples.size(), static_cast<size_t>(stereo->length) * 4);
 
     // Far longer than the first 4096 frames of room: every frame of the stream arrives.
-    std::optional<host::AudioData> mono = Decode(Bytes("long.ogg"), "long.ogg");
+    std::optional<audio::AudioData> mono = Decode(Bytes("long.ogg"), "long.ogg");
     ASSERT_TRUE(mono);
     EXPECT_EQ(mono->channels, 1);
     EXPECT_NEAR(mono->length, 66150, 2);
@@ -174,7 +173,7 @@ TEST_F(DecodersTest, RefusesDamagedAndForeignOggFiles) {
         EXPECT_FALSE(Decode(c.bytes, "case.ogg"));
     }
     // A stream cut short gives what was decoded up to the cut, or nothing; never more.
-    std::optional<host::AudioData> half = Decode(ogg.substr(0, ogg.size() / 2), "half.ogg");
+    std::optional<audio::AudioData> half = Decode(ogg.substr(0, ogg.size() / 2), "half.ogg");
     if (half) {
         EXPECT_LT(half->length, 5512);
     }
@@ -187,7 +186,7 @@ TEST_F(DecodersTest, ExtensionChoosesTheDecoderInAnyCase) {
     EXPECT_FALSE(Decode(wav, "sound.mp3"));
     EXPECT_FALSE(Decode(wav, "sound.wav.txt"));
     EXPECT_FALSE(Decode(wav, "sound.ogg"));
-    EXPECT_FALSE(host::LoadAudioData(rt::String(Path("missing.wav"))));
+    EXPECT_FALSE(audio::LoadAudioData(rt::String(Path("missing.wav"))));
 }
 
 }  // namespace

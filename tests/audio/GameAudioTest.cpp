@@ -6,7 +6,7 @@
 
 #include "AudioTestSupport.h"
 #include "GameRun.h"
-#include "host/Files.h"
+#include "audio/Decoders.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ TEST(GameAudioTest, WithoutAnAudioDeviceTheGameRunsSilentlyAndSaysSoOnce) {
 
 TEST(GameAudioTest, TheLoadingScreenPlaysTheLogoJingle) {
     std::filesystem::path jingle = testing_support::GameExecutable().parent_path() / "data/514/sfx/007.wav";
-    std::optional<host::AudioData> sound = host::LoadAudioData(rt::String(std::filesystem::absolute(jingle).string()));
+    std::optional<audio::AudioData> sound = audio::LoadAudioData(rt::String(std::filesystem::absolute(jingle).string()));
     if (!sound) GTEST_SKIP() << "no generated data folder beside the game";
     double seconds = static_cast<double>(sound->length) / sound->rate;
 

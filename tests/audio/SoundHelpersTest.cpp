@@ -10,7 +10,7 @@
 #include "game/shell/Shell.h"
 #include "game/shell/Sound.h"
 #include "game/world/Random.h"
-#include "host/Files.h"
+#include "io/Files.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ protected:
     static void TearDownTestSuite() { dir.reset(); }
 
     void SetUp() override {
-        host::SetAppDir(rt::String(dir->Path().string()));
+        io::SetAppDir(rt::String(dir->Path().string()));
         yorv::YORV_GameNum = 514;
         yorv::YORV_Set[yorv::kSetMusicVolume] = 7;
         yorv::YORV_Set[yorv::kSetEffectVolume] = 10;

@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "RenderSupport.h"
 #include "GameRun.h"
-#include "host/Files.h"
+#include "io/Files.h"
+#include "render/ImageFile.h"
 #include "render/Graphics.h"
 #include "render/drvGraphics.h"
 
@@ -106,6 +108,18 @@ TEST_F(ImageTest, MissingOrDamagedFilesGiveNoImage) {
     testing_support::WriteFile(dir_ / "damaged.png", "\x89PNG\r\n\x1a\nnot really a picture");
     EXPECT_FALSE(LoadImage(rt::String((dir_ / "damaged.png").string()), 16, 16, 1, 0));
     EXPECT_FALSE(LoadImage(Picture("zero.png", 8, 8), 0, 0));
+}
+
+TEST_F(ImageTest, DecodedPixelsKeepTheFilesComponents) {
+    io::SetAppDir(rt::String(dir_.Path().string()));
+    std::filesystem::create_directories(dir_ / "data" / "common");
+    std::string png = (dir_ / "data" / "common" / "ga.png").string();
+    ASSERT_EQ(std::system(("convert -size 3x2 xc:'rgba(10,10,10,0.5)' -colorspace Gray PNG32:" + png).c_str()), 0);
+    std::optional<ImageData> image = LoadImageData(io::FixDataPath("common/ga.png"));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 3);
+    EXPECT_EQ(image->height, 2);
+    EXPECT_EQ(image->components, 4);
 }
 
 TEST_F(ImageTest, PixelCopiesArePremultiplied) {

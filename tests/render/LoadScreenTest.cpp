@@ -6,7 +6,7 @@
 #include "RenderSupport.h"
 #include "game/shell/Draw.h"
 #include "game/shell/Shell.h"
-#include "host/Files.h"
+#include "io/Files.h"
 #include "render/Image.h"
 #include "render/drvGraphics.h"
 #include "render/Graphics.h"
@@ -24,7 +24,7 @@ protected:
         render_test::WritePng(data / "common/bandwidth.png", 1024, 512, [](int, int) { return Rgba{255, 255, 255, 255}; });
         render_test::WritePng(data / "common/YORVLogo.png", 1024, 1024, [](int, int) { return Rgba{0, 0, 0, 255}; });
         render_test::WritePng(data / "514/gfx.png", 252, 252, [](int, int) { return Rgba{9, 9, 9, 255}; });
-        host::SetAppDir(rt::String(dir_.Path().string()));
+        io::SetAppDir(rt::String(dir_.Path().string()));
         graphics::SetGraphicsDevice(&device_);
         YORV_GameNum = 514;
         YORV_Loader = 1;

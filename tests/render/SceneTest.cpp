@@ -7,7 +7,7 @@
 #include "RenderSupport.h"
 #include "game/shell/Draw.h"
 #include "game/shell/Shell.h"
-#include "host/Files.h"
+#include "io/Files.h"
 #include "render/Graphics.h"
 
 using namespace yorv;
@@ -32,7 +32,7 @@ protected:
             bool square = x % 64 >= 24 && x % 64 < 40 && y % 64 >= 24 && y % 64 < 40;
             return square && frame >= 1 && frame <= 94 ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 0};
         });
-        host::SetAppDir(rt::String(dir_.Path().string()));
+        io::SetAppDir(rt::String(dir_.Path().string()));
         YORV_GameNum = 514;
         LoadImg(2, "sheet", 32, 32, 2);
         LoadImg(3, "bar", 32, 8, 1);

@@ -3,11 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "GameRun.h"
-#include "host/Files.h"
+#include "io/Files.h"
 
 using rt::String;
 using testing_support::ReadFile;
@@ -22,7 +21,7 @@ protected:
     void SetUp() override {
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_.Path());
-        host::SetAppDir(String::FromUtf8((dir_.Path() / "game").string()));
+        io::SetAppDir(String::FromUtf8((dir_.Path() / "game").string()));
         std::filesystem::create_directories(dir_.Path() / "game" / "data" / "common");
     }
     void TearDown() override { std::filesystem::current_path(previous_); }
@@ -47,66 +46,54 @@ TEST_F(FilesTest, VirtualPathsMapBesideTheExecutable) {
         {"TAVREN://data/x", "TAVREN://data/x"},
         {"relative/x.png", "relative/x.png"},
     };
-    for (const Case& c : cases) EXPECT_EQ(host::PathToFilePath(c.path).ToUtf8(), c.expected) << c.path;
+    for (const Case& c : cases) EXPECT_EQ(io::PathToFilePath(c.path).ToUtf8(), c.expected) << c.path;
 }
 
 TEST_F(FilesTest, FixDataPathAddsTheDataFolderToBareNames) {
-    EXPECT_EQ(data::FixDataPath("common/menu.png").ToUtf8(), "tavren://data/common/menu.png");
+    EXPECT_EQ(io::FixDataPath("common/menu.png").ToUtf8(), "tavren://data/common/menu.png");
     for (const char* kept : {"tavren://internal/x", "./x", "/x", "http://host/x"})
-        EXPECT_EQ(data::FixDataPath(kept).ToUtf8(), kept);
+        EXPECT_EQ(io::FixDataPath(kept).ToUtf8(), kept);
     // ":/" that is not the first slash is no scheme.
-    EXPECT_EQ(data::FixDataPath("a/b:/c").ToUtf8(), "tavren://data/a/b:/c");
+    EXPECT_EQ(io::FixDataPath("a/b:/c").ToUtf8(), "tavren://data/a/b:/c");
 }
 
 TEST_F(FilesTest, LoadersReadWholeFilesOrNothing) {
     std::string bytes(9000, 'q');
     WriteFile(dir_.Path() / "game" / "data" / "blob.bin", bytes);
-    auto data = host::LoadData(data::FixDataPath("blob.bin"));
+    auto data = io::LoadData(io::FixDataPath("blob.bin"));
     ASSERT_TRUE(data);
     EXPECT_EQ(data->size(), 9000u);
-    EXPECT_FALSE(host::LoadData("tavren://data/missing.bin"));
-    EXPECT_EQ(host::LoadString("tavren://nowhere/x").Length(), 0);
-    EXPECT_FALSE(host::LoadImageData("tavren://data/blob.bin"));
-    EXPECT_FALSE(host::LoadAudioData("tavren://data/blob.mp3"));
-}
-
-TEST_F(FilesTest, ImagesDecodeInTheirOwnComponents) {
-    std::string png = (dir_.Path() / "game" / "data" / "common" / "ga.png").string();
-    ASSERT_EQ(std::system(("convert -size 3x2 xc:'rgba(10,10,10,0.5)' -colorspace Gray PNG32:" + png).c_str()), 0);
-    auto image = host::LoadImageData(data::FixDataPath("common/ga.png"));
-    ASSERT_TRUE(image);
-    EXPECT_EQ(image->width, 3);
-    EXPECT_EQ(image->height, 2);
-    EXPECT_EQ(image->components, 4);
+    EXPECT_FALSE(io::LoadData("tavren://data/missing.bin"));
+    EXPECT_EQ(io::LoadString("tavren://nowhere/x").Length(), 0);
 }
 
 TEST_F(FilesTest, StateTextIsWrittenAsUtf8AndReadBack) {
     const char16_t units[] = {0x41, 0x7C, 0xE9};
     String text(units, 3);
-    EXPECT_EQ(host::SaveState(text), 0);
+    EXPECT_EQ(io::SaveState(text), 0);
     EXPECT_EQ(ReadFile(dir_.Path() / ".tavrenstate"), "A|\xC3\xA9");
-    EXPECT_EQ(host::LoadState(), text);
+    EXPECT_EQ(io::LoadState(), text);
 
-    EXPECT_EQ(host::SaveState(String()), 0);
+    EXPECT_EQ(io::SaveState(String()), 0);
     EXPECT_EQ(ReadFile(dir_.Path() / ".tavrenstate"), "");
-    EXPECT_EQ(host::LoadState().Length(), 0);
+    EXPECT_EQ(io::LoadState().Length(), 0);
 }
 
-TEST_F(FilesTest, MissingStateFileReadsAsEmpty) { EXPECT_EQ(host::LoadState().Length(), 0); }
+TEST_F(FilesTest, MissingStateFileReadsAsEmpty) { EXPECT_EQ(io::LoadState().Length(), 0); }
 
 TEST_F(FilesTest, FailedSaveKeepsTheOldRecord) {
-    ASSERT_EQ(host::SaveState("YORV_v2.0|old"), 0);
+    ASSERT_EQ(io::SaveState("YORV_v2.0|old"), 0);
     // A folder in the way of the temporary file makes the write fail before anything is replaced.
     std::filesystem::create_directory(dir_.Path() / ".tavrenstate.tmp");
-    EXPECT_LT(host::SaveState("YORV_v2.0|new"), 0);
+    EXPECT_LT(io::SaveState("YORV_v2.0|new"), 0);
     EXPECT_EQ(ReadFile(dir_.Path() / ".tavrenstate"), "YORV_v2.0|old");
 }
 
 TEST_F(FilesTest, FullDiskKeepsTheOldRecord) {
     if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-    ASSERT_EQ(host::SaveState("YORV_v2.0|old"), 0);
+    ASSERT_EQ(io::SaveState("YORV_v2.0|old"), 0);
     // Writing into /dev/full fails like a full disk.
     std::filesystem::create_symlink("/dev/full", dir_.Path() / ".tavrenstate.tmp");
-    EXPECT_EQ(host::SaveState(String(std::string(5000, 'x'))), -2);
+    EXPECT_EQ(io::SaveState(String(std::string(5000, 'x'))), -2);
     EXPECT_EQ(ReadFile(dir_.Path() / ".tavrenstate"), "YORV_v2.0|old");
 }

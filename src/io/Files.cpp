@@ -1,11 +1,8 @@
-#include "host/Files.h"
+#include "io/Files.h"
 
-#include <stb_image.h>
-
-#include "audio/Decoders.h"
 #include "sys/Platform.h"
 
-namespace host {
+namespace io {
 
 namespace {
 std::optional<rt::String> appDir;
@@ -28,6 +25,13 @@ rt::String PathToFilePath(const rt::String& path) {
     if (path.StartsWith("tavren://internal/")) return AppDir() + "/internal/" + path.Slice(18);
     if (path.StartsWith("tavren://external/")) return AppDir() + "/external/" + path.Slice(18);
     return rt::String();
+}
+
+rt::String FixDataPath(const rt::String& path) {
+    int scheme = path.Find(":/");
+    if (scheme >= 0 && path.Find("/") == scheme + 1) return path;
+    if (path.StartsWith("./") || path.StartsWith("/")) return path;
+    return rt::String("tavren://data/") + path;
 }
 
 FileHandle OpenFile(const rt::String& path, const char* mode) {
@@ -54,38 +58,8 @@ rt::String LoadString(const rt::String& path) {
     return file ? rt::String::Load(file.get()) : rt::String();
 }
 
-std::optional<ImageData> LoadImageData(const rt::String& path) {
-    FileHandle file = OpenFile(path, "rb");
-    if (!file) return std::nullopt;
-    ImageData image;
-    unsigned char* pixels = stbi_load_from_file(file.get(), &image.width, &image.height, &image.components, 0);
-    if (!pixels) return std::nullopt;
-    image.pixels = {pixels, stbi_image_free};
-    return image;
-}
-
-std::optional<AudioData> LoadAudioData(const rt::String& path) {
-    rt::String lower = path.ToLower();
-    bool wav = lower.EndsWith(".wav");
-    if (!wav && !lower.EndsWith(".ogg")) return std::nullopt;
-    FileHandle file = OpenFile(path, "rb");
-    if (!file) return std::nullopt;
-    return wav ? audio::LoadWAV(file.get()) : audio::LoadOGG(file.get());
-}
-
 int SaveState(const rt::String& text) { return sys::ReplaceFileAtomically(kStateFile, text.ToUtf8()); }
 
 rt::String LoadState() { return LoadString(kStateFile); }
 
-}  // namespace host
-
-namespace data {
-
-rt::String FixDataPath(const rt::String& path) {
-    int scheme = path.Find(":/");
-    if (scheme >= 0 && path.Find("/") == scheme + 1) return path;
-    if (path.StartsWith("./") || path.StartsWith("/")) return path;
-    return rt::String("tavren://data/") + path;
-}
-
-}  // namespace data
+}  // namespace io
