@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "AllocationCounter.h"
-#include "game/shell/Draw.h"
-#include "game/shell/Shell.h"
+#include "kit/Draw.h"
+#include "kit/State.h"
 #include "host/App.h"
 #include "io/Files.h"
 #include "host/GlfwGame.h"

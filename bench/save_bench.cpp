@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "game/save/SaveRecord.h"
-#include "game/save/Scrambler.h"
-#include "game/shell/Shell.h"
+#include "save/SaveRecord.h"
+#include "save/Scrambler.h"
+#include "kit/State.h"
 
 namespace {
 

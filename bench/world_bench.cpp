@@ -3,15 +3,15 @@
 #include <benchmark/benchmark.h>
 
 #include "AllocationCounter.h"
-#include "game/shell/Controls.h"
-#include "game/shell/Draw.h"
-#include "game/shell/Shell.h"
-#include "game/world/Level.h"
-#include "game/world/Particles.h"
-#include "game/world/Play.h"
-#include "game/world/Random.h"
-#include "game/world/RunFlow.h"
-#include "game/world/World.h"
+#include "kit/Controls.h"
+#include "kit/Draw.h"
+#include "kit/State.h"
+#include "world/Level.h"
+#include "world/Particles.h"
+#include "world/Play.h"
+#include "kit/Random.h"
+#include "world/RunFlow.h"
+#include "world/World.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "game/save/ScoreExchange.h"
+#include "save/ScoreExchange.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     rt::String answer = rt::String::FromUtf8(std::string_view(reinterpret_cast<const char*>(data), size));

@@ -9,7 +9,7 @@
 
 #include "../server/RequestHead.h"
 #include "../server/Submission.h"
-#include "game/save/ScrambleTable.h"
+#include "save/ScrambleTable.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <vector>
 
-#include "game/save/ScrambleTable.h"
+#include "save/ScrambleTable.h"
 
 namespace scoreserver {
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "game/world/LevelDump.h"
-#include "game/world/RunFlow.h"
+#include "world/LevelDump.h"
+#include "world/RunFlow.h"
 #include "host/App.h"
 #include "host/GlfwGame.h"
 #include "host/Options.h"

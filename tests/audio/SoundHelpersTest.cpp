@@ -7,9 +7,9 @@
 #include "GameRun.h"
 #include "audio/Audio.h"
 #include "audio/drvAudio.h"
-#include "game/shell/Shell.h"
-#include "game/shell/Sound.h"
-#include "game/world/Random.h"
+#include "kit/State.h"
+#include "kit/Sound.h"
+#include "kit/Random.h"
 #include "io/Files.h"
 
 namespace {

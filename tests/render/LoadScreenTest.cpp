@@ -4,8 +4,8 @@
 
 #include "GameRun.h"
 #include "RenderSupport.h"
-#include "game/shell/Draw.h"
-#include "game/shell/Shell.h"
+#include "kit/Draw.h"
+#include "kit/State.h"
 #include "io/Files.h"
 #include "render/Image.h"
 #include "render/drvGraphics.h"

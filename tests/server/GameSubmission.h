@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "game/save/ScoreExchange.h"
-#include "game/save/Scrambler.h"
+#include "save/ScoreExchange.h"
+#include "save/Scrambler.h"
 
 namespace servertest {
 

@@ -7,8 +7,8 @@
 #include "GameRun.h"
 #include "GameSubmission.h"
 #include "ServerProcess.h"
-#include "game/save/SaveRecord.h"
-#include "game/shell/Shell.h"
+#include "save/SaveRecord.h"
+#include "kit/State.h"
 
 using namespace servertest;
 using testing_support::ReadFile;

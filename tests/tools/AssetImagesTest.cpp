@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "game/shell/FontKern.h"
+#include "kit/FontKern.h"
 #include "AssetFiles.h"
 
 using namespace assets_test;

@@ -1,7 +1,7 @@
 // Font sheets rasterised from the system's DejaVu fonts.
 #include "Fonts.h"
 
-#include "game/shell/FontKern.h"
+#include "kit/FontKern.h"
 
 
 namespace assetgen {

@@ -1,0 +1,94 @@
+// The loading screen: loads the font, the pictures and the sounds in stages, one or two files per
+// update so that the window keeps refreshing, while the framework's logo assembles itself from
+// falling tiles above a "Loading" text on a sand-coloured screen.
+#include "kit/Draw.h"
+#include "kit/State.h"
+#include "kit/Sound.h"
+
+namespace yorv {
+
+namespace {
+
+constexpr int kLastStage = 61;
+constexpr int kLogoTiles = 95;  // the logo cut into 32 x 32 tiles
+
+struct ImageStage {
+    int stage, slot;
+    const char* name;
+    int frameWidth, frameHeight, frames;
+};
+
+constexpr ImageStage kImageStages[] = {
+    {2, 95, "YORVLogo", 32, 32, 1024},      {30, 96, "YORVLogo", 1024, 1024, 1},
+    {31, 70, "part-shapefull", 32, 32, 16}, {32, 71, "parts_shape", 32, 32, 16},
+    {33, 72, "parts_smoke", 32, 32, 16},    {34, 73, "parts_cluster", 32, 32, 16},
+    {35, 74, "parts_stars", 32, 32, 16},    {36, 80, "Buttons", 64, 64, 16},
+    {37, 90, "icons", 128, 128, 16},        {38, 91, "circle", 256, 256, 4},
+    {39, 69, "logob", 1024, 512, 1},        {40, 68, "menu", 1024, 1024, 4},
+    {41, 81, "options", 68, 68, 49},        {42, 82, "scoreboard", 256, 256, 1},
+    {43, 1, "gfx", 36, 36, 49},
+};
+
+void LoadSounds(int stage) {
+    if (stage == 1) LoadSFX(96, 7);
+    if (stage == 5) PlaySFX(96);  // the logo jingle
+    if (stage == 30) LoadSFX(98, -1);
+    if (stage >= 31 && stage <= 34) LoadSFX(99, -1);
+    if (stage >= 44 && stage <= 49) LoadSFX(stage - 43, -1);
+    if (stage == 50) LoadSFX(8, -1);
+}
+
+void LoadStage(int stage) {
+    if (stage == 1) {
+        YORV_Set[100] = 1;
+        LoadFont(99, "bandwidth");
+    }
+    for (const ImageStage& image : kImageStages)
+        if (image.stage == stage) LoadImg(image.slot, image.name, image.frameWidth, image.frameHeight, image.frames);
+    LoadSounds(stage);
+}
+
+// Each tile falls into place from above: the bottom rows land first, the right-hand columns last.
+void DrawLogo(int stage) {
+    SetSize(0.5f);
+    float left = static_cast<float>(jscrw / 2) - 239.85f;
+    float top = static_cast<float>(jscrh / 2) - 239.85f;
+    for (int c = 0; c < 32; ++c) {
+        for (int r = 0; r < 32; ++r) {
+            float height = 30 - (static_cast<float>(r) - 0.3f * static_cast<float>(c)) * 0.25f - static_cast<float>(stage);
+            float drop = height >= 0 ? 5 * height * height : 0;
+            DrawImg(kLogoTiles, static_cast<float>(c) * 15.99f + left, static_cast<float>(r) * 15.99f + top - drop,
+                    c + 32 * r);
+        }
+    }
+}
+
+void DrawLoadingScreen(int stage) {
+    ResetDraw();
+    SetCol(180, 160, 120);
+    Rect(-128, -128, static_cast<float>(jscrw + 256), static_cast<float>(jscrh + 256), 0, 0);
+    ResetDraw();
+    if (stage > 2) DrawLogo(stage);
+    ResetDraw();
+    if (YORV_Font == 0) return;
+    rt::String dots;
+    for (int i = 0; i <= stage % 4; ++i) dots += ".";
+    Text(static_cast<float>(jscrw / 2), static_cast<float>(jscrh - 64), dots + "Loading" + dots, 1, 1);
+}
+
+}  // namespace
+
+void LoadScreen() {
+    if (YORV_Loader >= kLastStage) {
+        YORV_Loader = 0;
+    } else {
+        LoadStage(YORV_Loader);
+    }
+    if (YORV_Loader > 0) {
+        ++YORV_Loader;
+        YORV_MenuPos[10] = -64;
+    }
+    DrawLoadingScreen(YORV_Loader);
+}
+
+}  // namespace yorv

@@ -1,0 +1,205 @@
+#include "shell/NameEntry.h"
+
+#include <algorithm>
+#include <array>
+#include <initializer_list>
+
+#include "save/SaveRecord.h"
+#include "kit/Controls.h"
+#include "kit/Draw.h"
+#include "kit/ScreenArt.h"
+#include "kit/State.h"
+#include "kit/Sound.h"
+#include "host/App.h"
+#include "input/InputDevice.h"
+
+namespace yorv {
+
+namespace {
+
+constexpr int kSelected = 47;  // YORV_MenuPos element: the selected cell
+// kdis elements: the lock of moves, blanking, advancing and finishing; the repeat countdown of
+// the character change; the current repeat delay.
+constexpr int kLock = 0, kRepeatCountdown = 1, kRepeatDelay = 2;
+constexpr int kFirstRepeat = 30;
+constexpr int kSpace = 0, kLetterA = 33, kTilde = 94, kGreater = 30, kDigit9 = 25, kBang = 1, kAt = 32;
+constexpr int kEnterKey = 13;
+constexpr int kButton3 = 12, kButton4 = 13;
+constexpr int kPromptCode = 172;
+
+bool Held(int slot) { return PlayKey(slot, kDeviceAll) != 0; }
+
+bool AnythingHeld() {
+    for (int slot : std::initializer_list<int>{kCtlButton1, kCtlButton2, kButton3, kButton4, kCtlBack, kCtlUp,
+                                              kCtlLeft, kCtlRight, kCtlDown})
+        if (Held(slot)) return true;
+    return false;
+}
+
+float CellX(int i) { return static_cast<float>(jscrw / 2 - 192 + 32 * i); }
+float CellY(int i, int selected) { return static_cast<float>(jscrh / 2 - (i == selected ? 8 : 0)); }
+
+// Whether the first down touch inside the cell's box selects it.
+bool CellTouched(float x, float y) {
+    for (int k = 0; k < 10; ++k) {
+        if (YORV_Touch[10 * k] != 1) continue;
+        float tx = YORV_Touch[10 * k + 1], ty = YORV_Touch[10 * k + 2];
+        if (tx >= x - 16 && tx <= x + 14 && ty >= y - 16 && ty <= y + 14) return mdAll > 0;
+    }
+    return false;
+}
+
+struct Steps {
+    bool forwards = false, backwards = false;
+};
+
+// One cell: its box, its character and, when selected, the arrows that step the character.
+Steps DrawCell(int i, int& selected) {
+    float x = CellX(i);
+    float y = CellY(i, selected);
+    if (i == selected)
+        SetCol(100, 200, 100, 0.75f);
+    else
+        SetCol(180, 100, 0, 0.5f);
+    SetSize(1);
+    Rect(x - 16, y - 16, 30, 30, 0, 0);
+    SetCol(255, 255, 255, 1);
+    if (CellTouched(x, y)) selected = i;
+    y = CellY(i, selected);
+    unsigned value = static_cast<unsigned>(YORV_Username[i]);
+    if (YORV_Font >= 1 && YORV_Font <= 99) DrawImg(YORV_Font, x + 8, y - 8, value > 128 ? 0 : static_cast<int>(value));
+    Steps steps;
+    SetRot(90);
+    if (i == selected) {
+        Text(x, y - 60, ">", 1, 1);
+        Text(x, y + 60, "<", 1, 1);
+        bool tapOpen = mdAll > 0 && kdis[kLock] == 0;
+        steps.forwards = tapOpen && MouseIn_Centered(x - 8, y - 60, 64, 40) != 0;
+        steps.backwards = tapOpen && MouseIn_Centered(x - 8, y + 60, 64, 40) != 0;
+    }
+    SetRot(0);
+    return steps;
+}
+
+// A held step repeats after 30 updates, then 15, then every 2; releasing starts over.
+void ChangeCharacter(int cell, Steps taps) {
+    int countdown = std::max(kdis[kRepeatCountdown] - 1, 0);
+    kdis[kRepeatCountdown] = countdown;
+    bool forwards = Held(kCtlUp) || taps.forwards;
+    bool backwards = Held(kCtlDown) || taps.backwards;
+    if (!forwards && !backwards) {
+        kdis[kRepeatCountdown] = 0;
+        kdis[kRepeatDelay] = kFirstRepeat;
+        return;
+    }
+    if (countdown != 0) return;
+    int& value = YORV_Username[cell];
+    value = backwards ? PreviousNameChar(value) : NextNameChar(value);
+    kdis[kRepeatCountdown] = kdis[kRepeatDelay];
+    kdis[kRepeatDelay] = std::max(kdis[kRepeatDelay] - 15, 2);
+    PlaySFX(kSoundMove);
+}
+
+void Lock() {
+    kdis[kLock] = 1;
+    PlaySFX(kSoundMove);
+}
+
+// Left, right, blanking and advancing; the selection wraps at both ends.
+void MoveSelection(int& s) {
+    bool open = kdis[kLock] == 0;
+    bool left = Held(kCtlLeft), right = Held(kCtlRight);
+    if (left) {
+        if (open) {
+            s -= 1;
+            Lock();
+        }
+    } else if (right) {
+        if (open) {
+            s += 1;
+            Lock();
+        }
+    }
+    if (!left && !right && Held(kCtlButton2) && open) {
+        YORV_Username[s] = kSpace;
+        s = std::max(s - 1, 0);
+        Lock();
+        return;
+    }
+    if (Held(kCtlButton1) && input::KeyDown(kEnterKey) == 0 && kdis[kLock] == 0) {
+        int carried = YORV_Username[s];
+        s = std::min(s + 1, kNameCells - 1);
+        Lock();
+        // The next letter starts from the one just left.
+        if (YORV_Username[s] == kSpace) YORV_Username[s] = carried;
+        return;
+    }
+    if (s < 0) s = kNameCells - 1;
+    if (s > kNameCells - 1) s = 0;
+}
+
+bool FinishIcon() {
+    SetSize(0.75f);
+    DrawImg(kIconSheet, 48, 38, kIconBack);
+    bool tapped = MouseIn_Centered(48, 38, 96, 96) != 0 && mdAll > 0;
+    // The button-4 prompt alternates each second between the joystick and the keyboard picture.
+    KeyPadMouse = app::Millisecs() % 2000 < 1000 ? 1 : 0;
+    SetSize(0.5f);
+    Text(48, 84, "Finish", 1, 1);
+    Text(48, 66, rt::String::FromChar(kPromptCode) + "I", 1, 1);
+    return tapped;
+}
+
+}  // namespace
+
+int NextNameChar(int value) {
+    if (value == kSpace || value == kTilde) return kLetterA;
+    if (value == kGreater) return kSpace;
+    return value + 1;
+}
+
+int PreviousNameChar(int value) {
+    if (value == kSpace) return kDigit9;
+    if (value == kBang) return kTilde;
+    if (value == kAt) return kSpace;
+    return value - 1;
+}
+
+int EnterName() {
+    DrawDriftingBackdrop();
+    if (!AnythingHeld()) kdis[kLock] = 0;
+    SetSize(1.25f);
+    Text(static_cast<float>(jscrw / 2), static_cast<float>(jscrh / 2 - 128), "Enter Your Name", 1, 1);
+
+    int& s = YORV_MenuPos[kSelected];
+    if (s < 0 || s >= kNameCells) s = 0;  // the element is shared with the options screen's scroll
+    Steps taps;
+    for (int i = 0; i < kNameCells; ++i) {
+        Steps cell = DrawCell(i, s);
+        if (i == s) taps = cell;
+    }
+    ChangeCharacter(s, taps);
+    MoveSelection(s);
+
+    bool tapped = FinishIcon();
+    bool finish = Held(kButton4) || Held(kCtlBack) || input::KeyDown(kEnterKey) != 0 || tapped;
+    if (kdis[kLock] == 0 && finish) {
+        YORV_ForceSend = 1;
+        YORV_OptCred = 0;
+        PlaySFX(kSoundSelect);
+        LockKeys();
+        Save();
+    }
+    return 0;
+}
+
+rt::String MyName() {
+    std::array<char16_t, kNameCells> units{};
+    for (int i = 0; i < kNameCells; ++i) units[i] = static_cast<char16_t>(YORV_Username[i] + 32);
+    rt::String name(units.data(), kNameCells);
+    static const rt::String kPlaceholder = "Name         ";
+    if (name == kPlaceholder) return "Enter Name   ";
+    return name;
+}
+
+}  // namespace yorv

@@ -1,0 +1,90 @@
+#include "shell/ScoreBoard.h"
+
+#include <array>
+#include <cmath>
+
+#include "save/OnlineScores.h"
+#include "kit/Draw.h"
+#include "kit/ScreenArt.h"
+#include "kit/State.h"
+#include "host/App.h"
+#include "runtime/String.h"
+
+namespace yorv {
+
+namespace {
+
+constexpr float kD2R = 0.017453292f;
+constexpr int kRows = 5;
+
+struct Wobble {
+    float dx = 0, dy = 0;
+};
+
+Wobble WobbleNow(bool on) {
+    if (!on) return {};
+    double ms = app::Millisecs();
+    return {static_cast<float>(3 * std::sin(ms / 3 * kD2R)), static_cast<float>(-std::cos(ms / 4.5 * kD2R))};
+}
+
+// A score right-aligned in a field of eight characters; longer numbers lose their leading digits.
+rt::String ScoreField(int score) { return rstr(rt::String(score), 8, " "); }
+
+void LocalRows(float x, int o, int t) {
+    SetSize(0.5f);
+    for (int i = 0; i < kRows; ++i) {
+        Wobble w = WobbleNow(t == YORV_LastPlay && i == YORV_LastRank);
+        Text(x - 56 + w.dx, static_cast<float>(o + 40 + 28 * i) + w.dy, ScoreField(YORV_Score[20 * t + i]), 1, 1, 0, 0);
+    }
+}
+
+// Five stars for the recent scores, newest first, each raised by its share of the best score.
+void RecentChart(float x, int t) {
+    int best = YORV_Score[20 * t] != 0 ? YORV_Score[20 * t] : 1;
+    SetSize(0.4f);
+    for (int i = 0; i < kRows; ++i) {
+        Ink(i + 1, 1);
+        SetRot(15.0f * i);
+        float share = static_cast<float>(YORV_Score[20 * t + 5 + i]) / static_cast<float>(best);
+        DrawImg(kStarSheet, x - 100 + 22.0f * i, static_cast<float>(jscrh - 78) - share * 40, 0);
+    }
+}
+
+void OnlineBoard(float x, float y, int o, int t, bool rows) {
+    float xo = static_cast<float>(jscrw) - x;
+    ResetDraw();
+    SetSize(-1, 1);
+    DrawImg(kBoardPicture, xo, y, 0);
+    SetSize(0.45f);
+    Text(xo + 64, static_cast<float>(o), "Online", 1, 1, 0, 0);
+    if (!rows) return;
+    float column = xo + 56;
+    for (int i = 0; i < kRows; ++i) {
+        int entry = 20 * t + i;
+        Wobble w = WobbleNow(YORV_OnScore[entry] == YORV_Score[20 * t]);
+        float row = static_cast<float>(o + 30 + 38 * i) + w.dy;
+        Text(column - 50 + w.dx, row, YORV_OnName[entry], 0, 1, 0, 0);
+        Text(column + w.dx, row + 16, ScoreField(YORV_OnScore[entry]), 1, 1, 0, 0);
+    }
+}
+
+}  // namespace
+
+int Draw_Scoreboard(float x, float y) {
+    int o = static_cast<int>(y - 96);
+    int e = YORV_MenuPos[2];
+    int t = e + 1;
+    bool rows = e >= 0 && e < YORV_MenuPos[12];
+    ResetDraw();
+    DrawImg(kBoardPicture, x, y, 0);
+    SetSize(0.5f);
+    Text(x - 64, static_cast<float>(o), "Top 5", 1, 1, 0, 0);
+    if (rows) {
+        LocalRows(x, o, t);
+        RecentChart(x, t);
+    }
+    if (YORV_OnlineBoard == 1) OnlineBoard(x, y, o, t, rows);
+    return 0;
+}
+
+}  // namespace yorv

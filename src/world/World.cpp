@@ -1,0 +1,96 @@
+#include "world/World.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "kit/Draw.h"
+#include "kit/State.h"
+#include "world/Particles.h"
+#include "kit/Random.h"
+
+namespace yorv {
+
+std::array<float, kGridLength> grid{};
+std::array<float, 1024> plr{};
+std::array<float, 10240> obj{};
+std::array<float, 2600> part{};
+std::array<float, 2600> astar{};
+int YORV_Partto = 0;
+
+void ResetGrid() { std::fill(grid.begin(), grid.begin() + kGridCleared, 0.0f); }
+
+void ResetPlrs() { plr.fill(0); }
+
+void ResetObjs() { std::fill(obj.begin(), obj.begin() + 5100, 0.0f); }
+
+// Records 0..249 and the first number of record 250.
+void ResetParticles() { std::fill(part.begin(), part.begin() + kParticles * kPartStride + 1, 0.0f); }
+
+void ResetStars() {
+    SeedRnd(kClockSeed);
+    for (int s = 0; s < kStars; ++s) {
+        float* star = &astar[10 * s];
+        star[0] = static_cast<float>(Rand(0, 15));
+        star[1] = static_cast<float>(Rnd() * (jscrw + 256.0) - 128);
+        star[2] = static_cast<float>(Rnd() * (jscrh + 256.0) - 128);
+        star[3] = static_cast<float>(Rnd() * 0.65 + 0.25);
+        star[5] = static_cast<float>(Rnd() * 360.0);
+        star[6] = static_cast<float>(Rnd() * 4.0 - 2);
+    }
+}
+
+void FlushGame(int clearGrid, int clearPlayers, int clearObjects) {
+    if (clearGrid == 1) ResetGrid();
+    if (clearPlayers == 1) ResetPlrs();
+    if (clearObjects == 1) ResetObjs();
+    ResetParticles();
+    ResetStars();
+    YORV_EndofGame = 0;
+    YORV_EndReason = 0;
+}
+
+void ResetWorld() { FlushGame(1, 1, 1); }
+
+int Gimme(int points, float x, float y, int player) {
+    if (x != kNotGiven) {
+        YORV_Partto = (YORV_Partto + 1) % kParticles;
+        float* p = &part[kPartStride * YORV_Partto];
+        std::fill(p, p + kPartStride, 0.0f);
+        p[kPartType] = kScorePopUp;
+        p[kPartX] = x;
+        p[kPartY] = y;
+        p[kPartAlpha] = 1;
+        p[kPartExtra] = static_cast<float>(points);
+        p[kPartColour] = 3;  // yellow
+    }
+    if (player >= 1 && player <= 7) {
+        float* block = &plr[kPlayerStride * (player - 1)];
+        block[kPlrScore] += static_cast<float>(points);
+        block[kPlrAwards] += 1;
+    }
+    return 0;
+}
+
+int FreeObj(int count, int stride) {
+    for (int i = 0; i <= count; ++i)
+        if (obj[stride * i] == 0) return kObjStride * i;
+    return -1;
+}
+
+float Dist(float x1, float y1, float x2, float y2) {
+    float dx = x1 - x2, dy = y1 - y2;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+void EndGame(int reason) {
+    if (YORV_EndofGame != 0) return;
+    YORV_EndofGame = 1;
+    YORV_EndReason = reason;
+}
+
+void SetScrollSpeed(float x, float y) {
+    YORV_ScrollSpeedX = x == kNotGiven ? 8 : x;
+    YORV_ScrollSpeedY = y == kNotGiven ? YORV_ScrollSpeedX : y;
+}
+
+}  // namespace yorv

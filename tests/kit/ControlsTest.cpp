@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "kit/Controls.h"
+#include "kit/Draw.h"
+#include "kit/State.h"
+#include "input/InputDevice.h"
+
+using namespace yorv;
+
+namespace {
+
+constexpr int kRightArrow = 39;
+
+// A real input device fed with host events; joystick axes are set directly, as no joystick
+// hardware exists here.
+class ControlsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        input::SetInputDevice(&device);
+        YORV_Control.fill(0);
+        YORV_Set[kSetInvertLeftStick] = 1;
+        YORV_Set[kSetInvertRightStick] = 1;
+        YORV_MixControls = 1;
+        YORV_AllowMouseControl = 1;
+        YORV_Scale = 1;
+        Joy_Disable.fill(0);
+        mPadcx = -100;
+        mwx = mwy = -100;
+    }
+    void TearDown() override { input::SetInputDevice(nullptr); }
+
+    void Key(int code, bool down) { device.KeyEvent(down ? input::event::KeyDown : input::event::KeyUp, code); }
+    void Stick(int port, float x, float y) {
+        device.joyStates[port].joyX[0] = x;
+        device.joyStates[port].joyY[0] = y;
+    }
+    // Updates of the controls, returning slot 21 of the keyboard and the merged block each time.
+    std::vector<std::pair<float, float>> Updates(int count) {
+        std::vector<std::pair<float, float>> values;
+        for (int i = 0; i < count; ++i) {
+            DoControls();
+            values.emplace_back(YORV_Control[kCtlLeftX], YORV_Control[kControlBlock + kCtlLeftX]);
+        }
+        return values;
+    }
+
+    input::InputDevice device;
+};
+
+void ExpectRamp(const std::vector<std::pair<float, float>>& got, const std::vector<std::pair<float, float>>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_NEAR(got[i].first, want[i].first, 1e-6) << "keyboard, update " << i;
+        EXPECT_NEAR(got[i].second, want[i].second, 1e-6) << "merged, update " << i;
+    }
+}
+
+}  // namespace
+
+TEST_F(ControlsTest, KeyboardRampsTheStickAndFallsBack) {
+    Key(kRightArrow, true);
+    ExpectRamp(Updates(4), {{0.4f, 0.4f}, {0.8f, 0.95f}, {1, 1}, {1, 1}});
+    EXPECT_EQ(PlayKey(kCtlRight, kDeviceKeyboard), 1);
+    Key(kRightArrow, false);
+    ExpectRamp(Updates(7), {{0.75f, 1}, {0.5f, 1}, {0.25f, 1}, {0, 0.75f}, {0, 0.5f}, {0, 0.25f}, {0, 0}});
+    EXPECT_EQ(PlayKey(kCtlRight, kDeviceKeyboard), 0);
+}
+
+TEST_F(ControlsTest, KeyboardAddsToTheFirstJoystick) {
+    Stick(0, -0.9f, 0);
+    Key(kRightArrow, true);
+    std::vector<std::pair<float, float>> got = Updates(4);
+    EXPECT_NEAR(got[0].second, -0.5f, 1e-6);
+    EXPECT_NEAR(got[1].second, -0.1f, 1e-6);
+    EXPECT_NEAR(got[2].second, 0.1f, 1e-6);
+    EXPECT_NEAR(got[3].second, 0.1f, 1e-6);
+}
+
+TEST_F(ControlsTest, StickDeadZoneAndInvertedY) {
+    struct Case {
+        float x, y;
+        float slotX, slotY;
+        bool up, right;
+    };
+    for (Case c : {Case{0.25f, 0.1f, 0, 0, false, false}, Case{0.31f, 0, 0.31f, 0, false, true},
+                   Case{0, 1, 0, -1, true, false}}) {
+        SetUp();
+        Stick(1, c.x, c.y);
+        DoControls();
+        const float* block = &YORV_Control[2 * kControlBlock];  // joystick 1
+        EXPECT_FLOAT_EQ(block[kCtlLeftX], c.slotX) << c.x << "," << c.y;
+        EXPECT_FLOAT_EQ(block[kCtlLeftY], c.slotY) << c.x << "," << c.y;
+        EXPECT_EQ(block[kCtlUp] != 0, c.up) << c.x << "," << c.y;
+        EXPECT_EQ(block[kCtlRight] != 0, c.right) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(ControlsTest, ButtonsOfTheClustersAndDevices) {
+    for (int code : {90, 74, 32, 13}) {  // Z, J, Space, Enter
+        Key(code, true);
+        DoControls();
+        EXPECT_EQ(PlayKey(kCtlButton1, kDeviceKeyboard), 1) << code;
+        Key(code, false);
+    }
+    for (int code : {27, 192, 46, 8}) {  // Escape, tilde, Delete, Backspace
+        Key(code, true);
+        DoControls();
+        EXPECT_EQ(PlayKey(kCtlBackAlias, kDeviceKeyboard), 1) << code;
+        Key(code, false);
+    }
+    Key(90, true);
+    Key(input::kJoyButtonBase + 0, true);  // joystick 0, button 0
+    Key(input::kJoyButtonBase + 32 * 2 + 9, true);  // joystick 2, button 9: up
+    DoControls();
+    EXPECT_EQ(PlayKey(kCtlButton1, kDeviceMerged), 2);
+    EXPECT_EQ(PlayKey(kCtlButton1, kDeviceAll), 3);
+    EXPECT_EQ(PlayKey(kCtlUp, 2), 1);
+    EXPECT_EQ(PlayKey(kCtlUp, 7), 0);
+    Joy_Disable[2] = 1;
+    DoControls();
+    EXPECT_EQ(PlayKey(kCtlUp, 2), 0);
+}
+
+TEST_F(ControlsTest, HeldPointerActsAsAStickWhoseCentreFollows) {
+    device.MouseEvent(input::event::MouseDown, 0, 200, 100);
+    CapturePointer();
+    EXPECT_EQ(mdAll, 1);
+    EXPECT_EQ(mPadcx, 200);
+    device.MouseEvent(input::event::MouseMove, 0, 300, 100);
+    CapturePointer();
+    EXPECT_EQ(mPadx, 1);
+    EXPECT_EQ(mPadcx, 208);
+    EXPECT_EQ(msx, 100);
+    EXPECT_EQ(ControlX(kDeviceMerged, 0), 1);  // the pointer stick replaces the left stick
+    for (int i = 0; i < 10; ++i) CapturePointer();
+    EXPECT_EQ(mPadcx, 240);  // dragged 8 a frame until the pointer is within 64 units
+    EXPECT_FLOAT_EQ(mPadx, 0.9375f);
+    EXPECT_EQ(MouseIn(290, 90, 10, 10), 1);  // edges included
+    EXPECT_EQ(MouseIn(301, 90, 10, 10), 0);
+    EXPECT_EQ(MouseIn_Centered(300, 100, 2, 2), 1);
+    EXPECT_EQ(MouseIn_Radius(303, 104, 5), 1);
+    EXPECT_EQ(MouseIn_Radius(303, 104, 4.9f), 0);
+    mdis[0] = 1;
+    device.MouseEvent(input::event::MouseUp, 0, 300, 100);
+    CapturePointer();
+    EXPECT_EQ(mdAll, 0);
+    EXPECT_EQ(mPadcx, -100);
+    EXPECT_EQ(mdis[0], 0);
+    EXPECT_EQ(MouseIn(290, 90, 10, 10), 0);
+}
+
+TEST_F(ControlsTest, LockKeysLocksEverything) {
+    kdis.fill(0);
+    mdis.fill(0);
+    LockKeys();
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(kdis[i], 1);
+        EXPECT_EQ(mdis[i], 1);
+    }
+}

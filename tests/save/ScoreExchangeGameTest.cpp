@@ -1,0 +1,111 @@
+// The real game exchanging scores with local servers: what it sends, and that no answer, a
+// garbage answer or a server that never answers leaves the game running.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "GameRun.h"
+#include "LocalServer.h"
+#include "RunScripts.h"
+#include "save/SaveRecord.h"
+#include "save/Scrambler.h"
+#include "kit/State.h"
+
+using namespace yorv;
+using testing_support::RunGame;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+namespace {
+
+// What the score server has to undo: the escape codes, then the scrambling.
+std::string Unscramble(std::string text) {
+    const std::string codes = "A&B\\C'D`E\"F/G>H#I^J{K}L<M|P%Q?R+S$T,U ";
+    for (size_t i = 0; i < codes.size(); i += 2) {
+        std::string code = std::string("*!") + codes[i] + "!*";
+        for (size_t at; (at = text.find(code)) != std::string::npos;) text.replace(at, code.size(), 1, codes[i + 1]);
+    }
+    SetGameNumber(514);
+    SetKeyword(kScoreKeyword);
+    std::string plain;
+    int sum = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        sum = (sum + YORV_Scramble[i % 64]) % 92;
+        plain += static_cast<char>(((text[i] - 32 - sum) % 92 + 92) % 92 + 32);
+    }
+    return plain;
+}
+
+class ScoreExchangeGameTest : public testing::Test {
+protected:
+    // A state file whose player is named "Tester" with a best Easy score of 4321.
+    void SetUp() override {
+        SetGameNumber(514);
+        YORV_Set.fill(0);
+        YORV_Score.fill(0);
+        YORV_Score[20] = 4321;
+        YORV_Score[30] = 9;
+        const char* name = "Tester       ";
+        for (int i = 0; i < 16; ++i) YORV_Username[i] = i < 13 ? name[i] - 32 : 0;
+        YORV_UserIDA = 20240101;
+        YORV_UserIDB = 101010123;
+        WriteFile(dir_ / ".tavrenstate", BuildRecord().ToUtf8());
+    }
+
+    testing_support::GameRun Play(int port, int frames = 90) {
+        return RunGame({"--fixed-clock", "--frames", std::to_string(frames), "--score-server",
+                        "127.0.0.1:" + std::to_string(port)},
+                       dir_.Path());
+    }
+
+    TempDir dir_;
+};
+
+}  // namespace
+
+TEST_F(ScoreExchangeGameTest, StartUpSubmitsIdentityNameAndBestScores) {
+    nettest::LocalServer server([](nettest::Connection& c) {
+        c.ReadRequest();
+        c.Send("HTTP/1.0 200 OK\r\n\r\nOnlineScores{b{Someone{100{x{y");
+    });
+    testing_support::GameRun run = Play(server.Port());
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::string request = server.LastRequest();
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(request, match, std::regex("^GET //Scores\\.php\\?Game=0514&Score=(\\S+) HTTP/1\\.0\r\n")))
+        << request;
+    EXPECT_EQ(Unscramble(match[1]), "20240101101010123{Tester       {0514{0001{0000{4321{9{0{0{0{0{YORV{");
+    EXPECT_NE(request.find("\r\nHost: 127.0.0.1\r\n\r\n"), std::string::npos) << request;
+}
+
+TEST_F(ScoreExchangeGameTest, BadServersNeverStopTheGame) {
+    const std::pair<const char*, nettest::LocalServer::Handler> servers[] = {
+        {"closes at once", [](nettest::Connection&) {}},
+        {"answers garbage", [](nettest::Connection& c) { c.ReadRequest(); c.Send("\x01\x02 nonsense\r\n\r\n{{{"); }},
+        {"never answers", [](nettest::Connection& c) { c.ReadRequest(); c.WaitForStop(); }},
+    };
+    for (const auto& [name, handler] : servers) {
+        nettest::LocalServer server(handler);
+        testing_support::GameRun run = Play(server.Port(), 120);
+        EXPECT_EQ(run.status, 0) << name << "\n" << run.output;
+        EXPECT_EQ(server.Accepted(), 1) << name;
+        server.Stop();
+    }
+    testing_support::GameRun refused = Play(nettest::UnusedPort(), 60);
+    EXPECT_EQ(refused.status, 0) << refused.output;
+}
+
+TEST_F(ScoreExchangeGameTest, AFinishedRunSubmitsOnTheFirstPlay) {
+    // Start-up sends once; the run that ends makes the play count 1 (1 mod 5 = 1) and sends again.
+    nettest::LocalServer server([](nettest::Connection& c) {
+        c.ReadRequest();
+        c.Send("HTTP/1.0 200 OK\r\n\r\nOnlineScores");
+    });
+    WriteFile(dir_ / "run.txt", testing_support::FourHitsScript());
+    testing_support::GameRun run =
+        RunGame({"--fixed-clock", "--start", "2", "--script", (dir_ / "run.txt").string(), "--frames", "1200",
+                 "--score-server", "127.0.0.1:" + std::to_string(server.Port())},
+                dir_.Path(), 120);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(server.Accepted(), 2);
+}
