@@ -34,7 +34,7 @@ void AppendGrid(std::string& out, const char* name, int slot, int width) {
     out += ']';
 }
 
-std::string LevelJson(int difficulty, int level, int width) {
+std::string ToJson(int difficulty, int level, int width) {
     std::string out = "{\"difficulty\":" + std::to_string(difficulty) + ",\"level\":" + std::to_string(level) +
                       ",\"width\":" + std::to_string(width) + ",\"shooter_speed\":";
     AppendNumber(out, Hero(kPlrShooterSpeed));
@@ -73,20 +73,26 @@ void PrintMap(int difficulty, int level, int width) {
     }
 }
 
-}  // namespace
-
-int DumpLevel(int difficulty, int level, bool asText) {
+// Builds the level into the world's tables; returns its width.
+int Generate(int difficulty, int level) {
     ResetGrid();
     ResetPlrs();
     YORV_GameType = difficulty;
     jscrw = 800;
     Hero(kPlrLevel) = static_cast<float>(level - 1);
     BuildLevel();
-    int width = static_cast<int>(Hero(kPlrWidth));
+    return static_cast<int>(Hero(kPlrWidth));
+}
+
+}  // namespace
+
+std::string LevelJson(int difficulty, int level) { return ToJson(difficulty, level, Generate(difficulty, level)); }
+
+int DumpLevel(int difficulty, int level, bool asText) {
     if (asText)
-        PrintMap(difficulty, level, width);
+        PrintMap(difficulty, level, Generate(difficulty, level));
     else
-        std::printf("%s\n", LevelJson(difficulty, level, width).c_str());
+        std::printf("%s\n", LevelJson(difficulty, level).c_str());
     std::fflush(stdout);
     return 0;
 }
