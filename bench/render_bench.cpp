@@ -127,8 +127,8 @@ void PublishSprites(int sheets) {
 }
 
 void RenderFrame(graphics::drvGraphics& device) {
-    device.BeginRender();
-    graphics::BeginRender();
+    device.BeginRender(640, 480);
+    graphics::BeginRender(640, 480);
     RenderWorld();
     graphics::EndRender();
     device.EndRender();

@@ -1,7 +1,5 @@
 #include "host/App.h"
 
-#include <GLFW/glfw3.h>
-
 #include "audio/Audio.h"
 #include "audio/drvAudio.h"
 #include "io/Files.h"
@@ -45,9 +43,8 @@ GameDelegate::GameDelegate() = default;
 GameDelegate::~GameDelegate() = default;
 
 void GameDelegate::StartGame() {
-    int width = 0, height = 0;
-    if (GLFWwindow* window = glfwGetCurrentContext()) glfwGetWindowSize(window, &width, &height);
-    graphics = std::make_unique<graphics::drvGraphics>(width, height);
+    host::VoDisplayMode size = host::Game()->WindowSize();
+    graphics = std::make_unique<graphics::drvGraphics>(size.width, size.height);
     graphics::SetGraphicsDevice(graphics.get());
     graphics::SetFont(nullptr, 32);
     audio = std::make_unique<audio::drvAudio>();
@@ -78,8 +75,9 @@ void GameDelegate::UpdateGame() {
 
 void GameDelegate::RenderGame() {
     ValidateDeviceWindow(true);
-    int mode = graphics->BeginRender();
-    if (mode != 0) graphics::BeginRender();
+    host::VoDisplayMode size = host::Game()->WindowSize();
+    int mode = graphics->BeginRender(size.width, size.height);
+    if (mode != 0) graphics::BeginRender(_devWidth, _devHeight);
     if (mode != 2) _app->OnRender();
     if (mode != 0) graphics::EndRender();
     graphics->EndRender();

@@ -7,12 +7,11 @@
 #include <cstdio>
 
 #include "host/KeyMap.h"
+#include "render/drvSurface.h"
 #include "runtime/Error.h"
 #include "sys/Platform.h"
 
 namespace host {
-
-int glfwGraphicsSeq = 0;
 
 namespace {
 
@@ -64,6 +63,12 @@ double VoGlfwGame::GetTime() { return clock_->Now(); }
 
 int VoGlfwGame::Millisecs() { return static_cast<int>(GetTime() * 1000); }
 
+VoDisplayMode VoGlfwGame::WindowSize() {
+    VoDisplayMode size;
+    if (window_) glfwGetWindowSize(window_, &size.width, &size.height);
+    return size;
+}
+
 void VoGlfwGame::SetDeviceWindow(int width, int height, int flags) {
     focusSeen_ = false;
     if (window_) {
@@ -105,10 +110,10 @@ void VoGlfwGame::SetDeviceWindow(int width, int height, int flags) {
         rt::voPrint("glfwCreateWindow FAILED!");
         std::abort();
     }
-    ++glfwGraphicsSeq;
     width_ = width;
     height_ = height;
     glfwMakeContextCurrent(window_);
+    graphics::NewGraphicsContext();
     if (swapInterval_ >= 0) glfwSwapInterval(swapInterval_);
     InstallCallbacks();
 }

@@ -16,9 +16,6 @@ struct GLFWwindow;
 
 namespace host {
 
-// Raised with every new window (and so every new OpenGL context); 0 while none exists.
-extern int glfwGraphicsSeq;
-
 class VoGlfwGame : public VoGame, public input::JoystickSource {
 public:
     explicit VoGlfwGame(const LaunchOptions& options = {});
@@ -27,6 +24,7 @@ public:
     void SetUpdateRate(int rate) override;
     int Millisecs() override;
     double GetTime();
+    VoDisplayMode WindowSize() override;
     int GetDeviceWidth() override { return width_; }
     int GetDeviceHeight() override { return height_; }
     void SetDeviceWindow(int width, int height, int flags) override;

@@ -48,6 +48,8 @@ public:
     // Writes year, month, day, hour, minute, second and 0 ms as far as the array reaches.
     static void GetDate(int* values, int count);
 
+    // The window's size as the window system reports it now, before the size events arrive.
+    virtual VoDisplayMode WindowSize() { return {}; }
     virtual int GetDeviceWidth() { return 0; }
     virtual int GetDeviceHeight() { return 0; }
     virtual void SetDeviceWindow(int /*width*/, int /*height*/, int /*flags*/) {}

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "host/App.h"
 #include "io/Files.h"
 #include "render/drvGraphics.h"
 
@@ -39,14 +38,14 @@ GraphicsContext& Context() { return context; }
 
 void SetGraphicsDevice(drvGraphics* d) { device = d; }
 
-void BeginRender() {
+void BeginRender(int width, int height) {
     renderDevice = device;
     context.stackTop = 0;
     SetMatrix(1, 0, 0, 1, 0, 0);
     SetColor(255, 255, 255);
     SetAlpha(1);
     SetBlend(0);
-    SetScissor(0, 0, static_cast<float>(app::DeviceWidth()), static_cast<float>(app::DeviceHeight()));
+    SetScissor(0, 0, static_cast<float>(width), static_cast<float>(height));
 }
 
 void EndRender() { renderDevice = nullptr; }

@@ -37,8 +37,9 @@ public:
 GraphicsContext& Context();
 
 void SetGraphicsDevice(drvGraphics* device);
-// Starts a frame: empty matrix stack, identity transform, white, opaque, normal blending, no scissor.
-void BeginRender();
+// Starts a frame of the given size: empty matrix stack, identity transform, white, opaque, normal
+// blending, no scissor.
+void BeginRender(int width, int height);
 void EndRender();
 
 void SetMatrix(float a, float b, float c, float d, float tx, float ty);

@@ -1,7 +1,6 @@
 #include "render/drvGraphics.h"
 
 #include <GL/gl.h>
-#include <GLFW/glfw3.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,8 +17,9 @@ drvGraphics::drvGraphics(int width, int height) : width_(width), height_(height)
     }
 }
 
-int drvGraphics::BeginRender() {
-    if (GLFWwindow* window = glfwGetCurrentContext()) glfwGetWindowSize(window, &width_, &height_);
+int drvGraphics::BeginRender(int width, int height) {
+    width_ = width;
+    height_ = height;
     glViewport(0, 0, width_, height_);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();

@@ -34,8 +34,8 @@ public:
 
     virtual int Width() const { return width_; }
     virtual int Height() const { return height_; }
-    // Resets the OpenGL state for a frame; returns 1 (draw the frame).
-    virtual int BeginRender();
+    // Resets the OpenGL state for a frame of the window's current size; returns 1 (draw the frame).
+    virtual int BeginRender(int width, int height);
     virtual void EndRender();
     virtual void DiscardGraphics() {}
     // Null when the image cannot be opened or decoded.

@@ -4,11 +4,11 @@
 
 #include <cstdlib>
 
-#include "host/GlfwGame.h"
-
 namespace graphics {
 
 namespace {
+
+int contextSeq = 0;
 
 constexpr int kGlFormats[] = {0, GL_LUMINANCE, GL_LUMINANCE_ALPHA, GL_RGB, GL_RGBA};
 
@@ -35,11 +35,14 @@ void PremultiplyPixels(unsigned char* pixels, size_t count, int format) {
 
 }  // namespace
 
+int GraphicsContextSeq() { return contextSeq; }
+void NewGraphicsContext() { ++contextSeq; }
+
 drvSurface::drvSurface() : data_(nullptr, std::free) {}
 
 drvSurface::~drvSurface() { Discard(); }
 
-bool drvSurface::OwnsCurrentTexture() const { return seq_ != -1 && seq_ == host::glfwGraphicsSeq; }
+bool drvSurface::OwnsCurrentTexture() const { return seq_ != -1 && seq_ == contextSeq; }
 
 void drvSurface::Discard() {
     if (OwnsCurrentTexture()) {
@@ -62,12 +65,12 @@ void drvSurface::SetData(PixelData data, int width, int height, int format) {
 }
 
 void drvSurface::Bind() {
-    if (host::glfwGraphicsSeq == 0) return;
-    if (seq_ == host::glfwGraphicsSeq) {
+    if (contextSeq == 0) return;
+    if (seq_ == contextSeq) {
         glBindTexture(GL_TEXTURE_2D, texture_);
         return;
     }
-    seq_ = host::glfwGraphicsSeq;
+    seq_ = contextSeq;
     glGenTextures(1, &texture_);
     glBindTexture(GL_TEXTURE_2D, texture_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);

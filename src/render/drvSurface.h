@@ -9,6 +9,11 @@
 
 namespace graphics {
 
+// The OpenGL context generation: the window host calls NewGraphicsContext after making each new
+// context current. 0 while none exists; textures made in an older generation are gone.
+int GraphicsContextSeq();
+void NewGraphicsContext();
+
 class drvSurface {
 public:
     drvSurface();

@@ -146,7 +146,7 @@ class MatrixTest : public testing::Test {
 protected:
     void SetUp() override {
         SetGraphicsDevice(nullptr);
-        BeginRender();
+        BeginRender(640, 480);
     }
     void TearDown() override { EndRender(); }
     // Where the current transform takes (x, y).
@@ -190,7 +190,7 @@ TEST_F(MatrixTest, StackGrowsBeyondItsFirstCapacityAndBeginRenderEmptiesIt) {
 
     PushMatrix();
     Scale(3, 3);
-    BeginRender();
+    BeginRender(640, 480);
     EXPECT_EQ(Context().stackTop, 0);
     EXPECT_FLOAT_EQ(Context().a, 1);
 }

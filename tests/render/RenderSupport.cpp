@@ -24,9 +24,6 @@ void WritePng(const std::filesystem::path& file, int w, int h, const std::functi
 
 TestWindow::TestWindow(int width, int height) {
     if (!glfwInit()) throw std::runtime_error("glfwInit failed: no display?");
-    host::LaunchOptions options;
-    options.fixedClock = true;
-    host_ = std::make_unique<host::VoGlfwGame>(options);
     Recreate(width, height);
     device_ = std::make_unique<graphics::drvGraphics>(width, height);
     graphics::SetGraphicsDevice(device_.get());
@@ -35,17 +32,30 @@ TestWindow::TestWindow(int width, int height) {
 TestWindow::~TestWindow() {
     graphics::SetGraphicsDevice(nullptr);
     device_.reset();
-    host_.reset();
+    if (window_) glfwDestroyWindow(window_);
 }
 
 void TestWindow::Recreate(int width, int height) {
-    host_->SetDeviceWindow(width, height, 6);
+    if (window_) glfwDestroyWindow(window_);
+    // The game's frame buffer: 8-bit colour without alpha, depth or stencil.
+    glfwDefaultWindowHints();
+    glfwWindowHint(GLFW_ALPHA_BITS, 0);
+    glfwWindowHint(GLFW_DEPTH_BITS, 0);
+    glfwWindowHint(GLFW_STENCIL_BITS, 0);
+    window_ = glfwCreateWindow(width, height, "Orvanel render test", nullptr, nullptr);
+    if (!window_) throw std::runtime_error("glfwCreateWindow failed");
+    glfwMakeContextCurrent(window_);
+    graphics::NewGraphicsContext();
+    host_.width = width;
+    host_.height = height;
     app::ValidateDeviceWindow(false);
 }
 
 void TestWindow::Begin() {
-    device_->BeginRender();
-    graphics::BeginRender();
+    int width = 0, height = 0;
+    glfwGetWindowSize(window_, &width, &height);
+    device_->BeginRender(width, height);
+    graphics::BeginRender(width, height);
 }
 
 void TestWindow::End() {

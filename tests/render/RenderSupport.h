@@ -8,9 +8,10 @@
 #include <ostream>
 #include <memory>
 
-#include "host/GlfwGame.h"
 #include "host/VoGame.h"
 #include "render/drvGraphics.h"
+
+struct GLFWwindow;
 
 namespace render_test {
 
@@ -28,8 +29,16 @@ public:
     int now = 0;
 };
 
+// The platform-neutral host reporting the test window's size to the game's drawing.
+class SizedHost final : public host::VoGame {
+public:
+    int GetDeviceWidth() override { return width; }
+    int GetDeviceHeight() override { return height; }
+    int width = 0, height = 0;
+};
+
 // A real 640 x 480 window (a new OpenGL context) with the renderer made the drawing interface's
-// device, as the game's start-up does.
+// device, as the game's start-up does; each frame is as large as the window.
 class TestWindow {
 public:
     explicit TestWindow(int width = 640, int height = 480);
@@ -48,7 +57,8 @@ public:
     std::uint32_t Pixel(int x, int y);
 
 private:
-    std::unique_ptr<host::VoGlfwGame> host_;
+    SizedHost host_;
+    GLFWwindow* window_ = nullptr;
     std::unique_ptr<graphics::drvGraphics> device_;
 };
 

@@ -99,7 +99,7 @@ TEST_F(RendererTest, ScissorFlipsToOpenGlsOrigin) {
     EXPECT_EQ(PixelAt(5, 25), (Rgb{0, 0, 0}));
     EXPECT_EQ(PixelAt(15, 71), (Rgb{0, 0, 0}));
     EXPECT_EQ(PixelAt(15, 19), (Rgb{0, 0, 0}));
-    graphics::BeginRender();  // a new frame turns the scissor off again
+    graphics::BeginRender(640, 480);  // a new frame turns the scissor off again
     EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
 }
 

@@ -6,7 +6,6 @@
 
 #include "GameRun.h"
 #include "RenderSupport.h"
-#include "host/GlfwGame.h"
 #include "render/Graphics.h"
 #include "render/drvGraphics.h"
 
@@ -57,7 +56,7 @@ protected:
 TEST_F(SurfaceTest, TexturesShowPremultipliedPixels) {
     std::shared_ptr<graphics::drvSurface> surface = window_.Device().LoadSurface(rt::String(quads_.string()));
     ASSERT_TRUE(surface);
-    EXPECT_EQ(surface->Seq(), host::glfwGraphicsSeq);
+    EXPECT_EQ(surface->Seq(), graphics::GraphicsContextSeq());
     DrawQuads(*surface);
     ExpectQuads();
 }
@@ -66,12 +65,12 @@ TEST_F(SurfaceTest, TexturesAreRebuiltAfterTheWindowIsRecreated) {
     std::shared_ptr<graphics::drvSurface> surface = window_.Device().LoadSurface(rt::String(quads_.string()));
     ASSERT_TRUE(surface);
     DrawQuads(*surface);
-    int before = host::glfwGraphicsSeq;
+    int before = graphics::GraphicsContextSeq();
     window_.Recreate(800, 600);
-    EXPECT_EQ(host::glfwGraphicsSeq, before + 1);
-    EXPECT_NE(surface->Seq(), host::glfwGraphicsSeq);
+    EXPECT_EQ(graphics::GraphicsContextSeq(), before + 1);
+    EXPECT_NE(surface->Seq(), graphics::GraphicsContextSeq());
     DrawQuads(*surface);
-    EXPECT_EQ(surface->Seq(), host::glfwGraphicsSeq);
+    EXPECT_EQ(surface->Seq(), graphics::GraphicsContextSeq());
     ExpectQuads();
     EXPECT_EQ(window_.Device().Height(), 600);
 }
