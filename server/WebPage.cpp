@@ -26,7 +26,7 @@ const char* const kPage = R"html(<!DOCTYPE html>
   th { color: #9a94aa; font-weight: normal; border-bottom: 1px solid #3a3448; }
   td.rank, td.score, th.score { text-align: right; font-variant-numeric: tabular-nums; }
   td.name { font-family: ui-monospace, monospace; white-space: pre; }
-  td.date { color: #9a94aa; font-size: .85rem; }
+  td.date { color: #9a94aa; font-size: .85rem; white-space: nowrap; }
   tr.me td { background: #3a3060; }
   .pager button { margin-right: .5rem; }
   form { margin-top: 1.5rem; }
@@ -96,7 +96,7 @@ function show(index, data) {
     cell(row, entry.score, "score");
     cell(row, entry.achieved.slice(0, 10), "date");
   }
-  if (data.entries.length === 0) cell(board.body.insertRow(), data.offset ? "No more players" : "No scores yet", "");
+  if (data.entries.length === 0) cell(board.body.insertRow(), data.offset ? "No more players" : "No scores yet", "note");
   board.back.disabled = data.offset === 0;
   board.on.disabled = data.offset + data.entries.length >= data.players || data.offset + pageSize > 100000;
 }
@@ -155,13 +155,14 @@ document.getElementById("find").onsubmit = (event) => {
   history.replaceState(null, "", identity ? "#player=" + identity : "#");
   find(identity);
 };
-const linked = /^#player=([0-9]{17})$/.exec(location.hash);
-if (linked) {
+function followLink() {
+  const linked = /^#player=([0-9]{17})$/.exec(location.hash);
+  if (!linked) return refresh();
   document.getElementById("identity").value = linked[1];
   find(linked[1]);
-} else {
-  refresh();
 }
+window.addEventListener("hashchange", followLink);
+followLink();
 </script>
 </body>
 </html>

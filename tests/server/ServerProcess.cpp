@@ -89,6 +89,13 @@ int ServerProcess::Stop() {
     return status;
 }
 
+void ServerProcess::Kill() {
+    if (pid_ < 0) return;
+    kill(pid_, SIGKILL);
+    WaitFor(pid_, std::chrono::seconds(10));
+    pid_ = -1;
+}
+
 int RunServerCommand(const std::vector<std::string>& args, std::string& output) {
     std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("orvanel-server-out-" + std::to_string(getpid()));

@@ -21,6 +21,8 @@ public:
     int Port() const { return port_; }
     // Sends SIGTERM and returns the exit status (-1 when it had to be killed).
     int Stop();
+    // Sends SIGKILL, as a crash or the OOM killer would, and reaps the process.
+    void Kill();
 
 private:
     int pid_ = -1;
