@@ -55,6 +55,13 @@ bool Finished(pid_t pid) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The end of a log, for a failure message: the folder goes with the cluster.
+std::string Tail(const std::filesystem::path& log) {
+    std::ifstream file(log);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return text.size() > 2000 ? text.substr(text.size() - 2000) : text;
+}
+
 }  // namespace
 
 PostgresCluster::PostgresCluster() {
@@ -70,20 +77,56 @@ PostgresCluster::PostgresCluster() {
     }
     if (!RunTool("initdb", {"-D", (folder_ / "data").string(), "-U", "postgres", "-A", "trust", "-E", "UTF8",
                             "--locale=C", "--no-sync"})) {
-        error_ = "initdb failed; see " + (folder_ / "cluster.log").string();
+        error_ = "initdb failed: " + Tail(folder_ / "cluster.log");
         return;
     }
     for (int attempt = 0; attempt < 3 && !running_; ++attempt) {
         port_ = FreePort();
         running_ = Start();
     }
-    if (!running_) error_ = "the cluster did not start; see " + (folder_ / "cluster.log").string();
+    if (!running_) {
+        error_ = "the cluster did not start: " + Tail(folder_ / "cluster.log") + Tail(folder_ / "server.log");
+        return;
+    }
+    Guard();
 }
 
 PostgresCluster::~PostgresCluster() {
     if (running_) Stop();
+    if (guard_ >= 0) {
+        // A line tells the guard that all is done.
+        [[maybe_unused]] ssize_t written = write(guard_, "\n", 1);
+        close(guard_);
+        waitpid(guardPid_, nullptr, 0);
+    }
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
+}
+
+void PostgresCluster::Guard() {
+    // The guard waits for a line on a pipe that only this process holds open: should the
+    // process die before its destructor (a crash, a timeout), the pipe ends empty and the guard
+    // stops the cluster and removes its folder.
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return;
+    std::string stop = (geteuid() == 0 ? "/usr/sbin/runuser -u postgres -- " : "") + (kBin / "pg_ctl").string() +
+                       " -D " + (folder_ / "data").string() + " -m immediate stop; rm -rf " + folder_.string();
+    std::string script = "read line || { " + stop + "; }";
+    const char* argv[] = {"/bin/sh", "-c", script.c_str(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[0], 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ) == 0) {
+        guard_ = ends[1];
+        guardPid_ = pid;
+    } else {
+        close(ends[1]);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[0]);
 }
 
 bool PostgresCluster::RunTool(const std::string& program, std::vector<std::string> args) {
@@ -100,6 +143,8 @@ bool PostgresCluster::RunTool(const std::string& program, std::vector<std::strin
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    // The postgres user may not enter the test's own folder.
+    posix_spawn_file_actions_addchdir_np(&actions, folder_.c_str());
     pid_t pid = -1;
     int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);

@@ -27,6 +27,7 @@ public:
 private:
     bool Start();
     bool Stop();
+    void Guard();
     // Runs a PostgreSQL program as the cluster's user; its output goes to the cluster's log.
     bool RunTool(const std::string& program, std::vector<std::string> args);
 
@@ -35,6 +36,8 @@ private:
     int port_ = 0;
     int databases_ = 0;
     bool running_ = false;
+    int guard_ = -1;  // the pipe to the process that stops the cluster should this one die
+    int guardPid_ = -1;
 };
 
 }  // namespace servertest
