@@ -1,10 +1,12 @@
 #include "HttpServer.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -27,13 +29,24 @@ namespace {
 // a moment so that closing does not reset the connection before the client has read the answer.
 constexpr int kDrainMillis = 1000;
 constexpr size_t kMaxDrainBytes = 1 << 16;
+// Accepts per wake-up, so that a connection flood leaves turns for the connections already open.
+constexpr int kAcceptBatch = 64;
+// Out of descriptors: how long accepting rests before the next try.
+constexpr int kAcceptPauseMillis = 100;
+// Descriptors kept free of connections: the listener, events, log, and each worker's database
+// files (a database, its journal and shared memory, and a temporary file now and then).
+constexpr int kSpareDescriptors = 16;
+constexpr int kDescriptorsPerWorker = 4;
+constexpr int kRefusalLogMillis = 10000;
 
 std::atomic<int> gSignalStopEvent{-1};
 
-std::int64_t MonotonicMillis() {
+std::int64_t MonotonicMicros() {
     using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
+
+std::int64_t MonotonicMillis() { return MonotonicMicros() / 1000; }
 
 std::string Timestamp() {
     using namespace std::chrono;
@@ -62,13 +75,45 @@ std::string Printable(std::string line) {
     return line;
 }
 
-std::string PeerName(const sockaddr_storage& address) {
+// The peer's address, an IPv4 one mapped into IPv6 written as IPv4; group: the key its
+// connections are counted under, the /64 for IPv6 since one host commonly holds a whole /64.
+void PeerNames(const sockaddr_storage& address, std::string& peer, std::string& group) {
     char text[INET6_ADDRSTRLEN] = "?";
-    if (address.ss_family == AF_INET)
+    if (address.ss_family == AF_INET) {
         inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(address).sin_addr, text, sizeof text);
-    else if (address.ss_family == AF_INET6)
-        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6&>(address).sin6_addr, text, sizeof text);
-    return text;
+        peer = group = text;
+        return;
+    }
+    if (address.ss_family != AF_INET6) {
+        peer = group = text;
+        return;
+    }
+    in6_addr ip = reinterpret_cast<const sockaddr_in6&>(address).sin6_addr;
+    if (IN6_IS_ADDR_V4MAPPED(&ip)) {
+        inet_ntop(AF_INET, &ip.s6_addr[12], text, sizeof text);
+        peer = group = text;
+        return;
+    }
+    inet_ntop(AF_INET6, &ip, text, sizeof text);
+    peer = text;
+    std::fill(std::begin(ip.s6_addr) + 8, std::end(ip.s6_addr), 0);
+    inet_ntop(AF_INET6, &ip, text, sizeof text);
+    group = std::string(text) + "/64";
+}
+
+// The address a trusted proxy forwarded: the last one in X-Forwarded-For, which the proxy itself
+// appended; nullopt when it is missing or not a numeric address.
+std::optional<std::string> ForwardedClient(std::string_view head) {
+    std::optional<std::string_view> forwarded = HeaderValue(head, "X-Forwarded-For");
+    if (!forwarded) return std::nullopt;
+    std::string_view last = forwarded->substr(forwarded->rfind(',') + 1);
+    while (!last.empty() && last.front() == ' ') last.remove_prefix(1);
+    std::string text(last);
+    unsigned char bytes[16];
+    char out[INET6_ADDRSTRLEN];
+    if (inet_pton(AF_INET, text.c_str(), bytes) == 1 && inet_ntop(AF_INET, bytes, out, sizeof out)) return out;
+    if (inet_pton(AF_INET6, text.c_str(), bytes) == 1 && inet_ntop(AF_INET6, bytes, out, sizeof out)) return out;
+    return std::nullopt;
 }
 
 std::runtime_error SystemError(const std::string& what) {
@@ -105,6 +150,29 @@ int BoundPort(int fd) {
     return ntohs(reinterpret_cast<sockaddr_in&>(address).sin_port);
 }
 
+int CapacityFor(const ServerConfig& config) {
+    rlimit limit{};
+    int capacity = config.maxConnections;
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        auto usable = static_cast<std::int64_t>(limit.rlim_cur) - kSpareDescriptors -
+                      kDescriptorsPerWorker * static_cast<std::int64_t>(config.workers);
+        capacity = static_cast<int>(std::clamp<std::int64_t>(usable, 1, capacity));
+    }
+    return capacity;
+}
+
+// One try at telling a client it is refused; a client that reads nothing gets nothing more.
+void SendOnce(int fd, const Reply& reply) {
+    std::string bytes = ResponseBytes(reply);
+    [[maybe_unused]] ssize_t sent = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
+Reply Refusal(int status, std::string note, int retryAfterSeconds = 0) {
+    Reply reply{status, std::string(ReasonPhrase(status)) + "\n", std::move(note)};
+    reply.retryAfterSeconds = retryAfterSeconds;
+    return reply;
+}
+
 void OnStopSignal(int) {
     int fd = gSignalStopEvent.load();
     std::uint64_t one = 1;
@@ -117,39 +185,50 @@ void OnStopSignal(int) {
 bool HttpServer::Later(const Deadline& a, const Deadline& b) { return a.atMillis > b.atMillis; }
 
 struct HttpServer::Connection {
-    enum class Phase { Reading, Writing, Draining };
+    enum class Phase { Reading, Working, Writing, Draining };
     int fd = -1;
     std::uint64_t serial = 0;
-    std::string peer;
+    std::string peer;    // the address it connected from
+    std::string group;   // what its connections are counted under
+    std::string client;  // who the request came from: the peer, or the one a trusted proxy named
+    std::list<int>::iterator member;  // its place in byAddress_[group]
     std::int64_t deadline = 0;
+    std::int64_t startMicros = 0;  // when accepted, then when its head was complete
     Phase phase = Phase::Reading;
     std::string in;
+    size_t searched = 0;  // bytes of in already searched for the end of the head
     std::string out;
     size_t sent = 0;
     size_t drained = 0;
     bool drainAfterWrite = false;
 };
 
-HttpServer::HttpServer(const ServerConfig& config, Handler handler, Log log)
-    : config_(config), handler_(std::move(handler)), log_(std::move(log)) {
+HttpServer::HttpServer(const ServerConfig& config, Handler handler, Log log, Metrics& metrics)
+    : config_(config), handler_(std::move(handler)), log_(std::move(log)), metrics_(metrics) {
+    capacity_ = CapacityFor(config_);
     listener_ = Listen(config_);
     port_ = BoundPort(listener_);
     epoll_ = epoll_create1(EPOLL_CLOEXEC);
     stopEvent_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (epoll_ < 0 || stopEvent_ < 0) throw SystemError("epoll");
-    for (int fd : {listener_, stopEvent_}) {
+    doneEvent_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    reserve_ = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (epoll_ < 0 || stopEvent_ < 0 || doneEvent_ < 0) throw SystemError("epoll");
+    for (int fd : {listener_, stopEvent_, doneEvent_}) {
         epoll_event event{};
         event.events = EPOLLIN;
         event.data.fd = fd;
         epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event);
     }
+    pool_ = std::make_unique<WorkerPool>(static_cast<size_t>(std::max(config_.workers, 1)),
+                                         static_cast<size_t>(std::max(config_.queueLength, 1)));
 }
 
 HttpServer::~HttpServer() {
+    pool_.reset();  // finishes the work already queued; its replies are not sent
     int expected = stopEvent_;
     gSignalStopEvent.compare_exchange_strong(expected, -1);
     while (!connections_.empty()) Close(connections_.begin()->first);
-    for (int fd : {listener_, epoll_, stopEvent_})
+    for (int fd : {listener_, epoll_, stopEvent_, doneEvent_, reserve_})
         if (fd >= 0) close(fd);
 }
 
@@ -171,39 +250,121 @@ void HttpServer::StopOnSignals() {
 void HttpServer::Run() {
     epoll_event events[64];
     for (;;) {
-        int count = epoll_wait(epoll_, events, 64, MillisToNextDeadline());
+        int count = epoll_wait(epoll_, events, 64, MillisToNextWake());
         if (count < 0 && errno != EINTR) throw SystemError("epoll_wait");
         for (int i = 0; i < count; ++i) {
             int fd = events[i].data.fd;
-            if (fd == stopEvent_) return;
+            if (fd == stopEvent_) {
+                LogRefusals(true);
+                return;
+            }
             if (fd == listener_)
                 AcceptAll();
+            else if (fd == doneEvent_)
+                OnWorkDone();
             else
                 OnEvent(fd, events[i].events);
         }
         ExpireOverdue();
+        ResumeAcceptingWhenDue();
+        LogRefusals(false);
     }
 }
 
 void HttpServer::AcceptAll() {
-    for (;;) {
+    for (int round = 0; round < kAcceptBatch; ++round) {
         sockaddr_storage address{};
         socklen_t length = sizeof address;
         int fd = accept4(listener_, reinterpret_cast<sockaddr*>(&address), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) return;  // none left, or out of descriptors: the backlog waits for the next round
-        auto c = std::make_unique<Connection>();
-        c->fd = fd;
-        c->serial = nextSerial_++;
-        c->peer = PeerName(address);
-        c->deadline = MonotonicMillis() + config_.timeoutMillis;
-        Connection& connection = *c;
-        connections_[fd] = std::move(c);
-        deadlines_.push_back({connection.deadline, fd, connection.serial});
-        std::push_heap(deadlines_.begin(), deadlines_.end(), Later);
-        Watch(connection, EPOLLIN);
-        if (connections_.size() > static_cast<size_t>(config_.maxConnections))
-            Respond(connection, {503, "Service Unavailable\n", "too many connections"}, true);
+        if (fd >= 0) {
+            Admit(fd, address, false);
+            continue;
+        }
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) return AcceptWithReserve();
+        if (errno != ECONNABORTED && errno != EINTR && errno != EPROTO) return;  // EAGAIN: none left
     }
+}
+
+void HttpServer::AcceptWithReserve() {
+    // The spare descriptor lets waiting clients in one at a time, each to take an idle place or
+    // hear 503, rather than wait unanswered in the backlog. Only when even that fails does
+    // accepting rest for a moment, instead of spinning on a socket it cannot serve.
+    for (int round = 0; round < kAcceptBatch; ++round) {
+        if (reserve_ < 0 && (reserve_ = open("/dev/null", O_RDONLY | O_CLOEXEC)) < 0) return PauseAccepting();
+        close(reserve_);
+        sockaddr_storage address{};
+        socklen_t length = sizeof address;
+        int fd = accept4(listener_, reinterpret_cast<sockaddr*>(&address), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        int error = errno;
+        if (fd >= 0) Admit(fd, address, true);
+        reserve_ = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (fd < 0 && (error == EAGAIN || error == EWOULDBLOCK)) return;
+        if (fd < 0 && error != ECONNABORTED && error != EINTR && error != EPROTO) return PauseAccepting();
+    }
+}
+
+void HttpServer::Admit(int fd, const sockaddr_storage& address, bool outOfDescriptors) {
+    auto c = std::make_unique<Connection>();
+    c->fd = fd;
+    PeerNames(address, c->peer, c->group);
+    c->client = c->peer;
+    bool proxy = !config_.trustedProxy.empty() && c->peer == config_.trustedProxy;
+    auto sameAddress = byAddress_.find(c->group);
+    size_t held = sameAddress == byAddress_.end() ? 0 : sameAddress->second.size();
+    if (!proxy && config_.maxPerAddress > 0 && held >= static_cast<size_t>(config_.maxPerAddress))
+        return Reject(fd, Metrics::Refusal::PerAddress);
+    bool full = outOfDescriptors || connections_.size() >= static_cast<size_t>(capacity_);
+    if (full && !MakeRoomFor(c->group))
+        return Reject(fd, outOfDescriptors ? Metrics::Refusal::Descriptors : Metrics::Refusal::Capacity);
+    c->serial = nextSerial_++;
+    c->startMicros = MonotonicMicros();
+    std::list<int>& members = byAddress_[c->group];
+    c->member = members.insert(members.end(), fd);
+    Connection& connection = *c;
+    connections_[fd] = std::move(c);
+    metrics_.Opened();
+    SetDeadline(connection, MonotonicMillis() + config_.timeoutMillis);
+    Watch(connection, EPOLLIN);
+}
+
+bool HttpServer::MakeRoomFor(const std::string& group) {
+    auto own = byAddress_.find(group);
+    size_t held = own == byAddress_.end() ? 0 : own->second.size();
+    auto heaviest = std::max_element(byAddress_.begin(), byAddress_.end(),
+                                     [](const auto& a, const auto& b) { return a.second.size() < b.second.size(); });
+    // Only an address holding at least two more than the newcomer's gives one up, so two
+    // addresses never take turns evicting each other.
+    if (heaviest == byAddress_.end() || heaviest->second.size() < held + 2) return false;
+    for (int fd : heaviest->second) {
+        Connection& c = *connections_.at(fd);
+        if (c.phase != Connection::Phase::Reading) continue;
+        LogRequest(c, {503, "", "idle connection closed to make room"});
+        SendOnce(fd, Refusal(503, "", 1));
+        Close(fd);
+        return true;
+    }
+    return false;
+}
+
+void HttpServer::Reject(int fd, Metrics::Refusal why) {
+    SendOnce(fd, Refusal(503, "", 1));
+    close(fd);
+    metrics_.Refused(why);
+    ++refusalsUnlogged_;
+}
+
+void HttpServer::PauseAccepting() {
+    if (acceptPausedUntil_ == 0) epoll_ctl(epoll_, EPOLL_CTL_DEL, listener_, nullptr);
+    acceptPausedUntil_ = MonotonicMillis() + kAcceptPauseMillis;
+}
+
+void HttpServer::ResumeAcceptingWhenDue() {
+    if (acceptPausedUntil_ == 0 || MonotonicMillis() < acceptPausedUntil_) return;
+    acceptPausedUntil_ = 0;
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = listener_;
+    epoll_ctl(epoll_, EPOLL_CTL_ADD, listener_, &event);
 }
 
 void HttpServer::Watch(const Connection& c, std::uint32_t events) {
@@ -213,12 +374,19 @@ void HttpServer::Watch(const Connection& c, std::uint32_t events) {
     if (epoll_ctl(epoll_, EPOLL_CTL_MOD, c.fd, &event) != 0) epoll_ctl(epoll_, EPOLL_CTL_ADD, c.fd, &event);
 }
 
+void HttpServer::SetDeadline(Connection& c, std::int64_t atMillis) {
+    c.deadline = atMillis;
+    deadlines_.push_back({atMillis, c.fd, c.serial});
+    std::push_heap(deadlines_.begin(), deadlines_.end(), Later);
+}
+
 void HttpServer::OnEvent(int fd, std::uint32_t events) {
     auto found = connections_.find(fd);
     if (found == connections_.end()) return;
     Connection& c = *found->second;
     switch (c.phase) {
         case Connection::Phase::Reading: return ReadRequest(c);
+        case Connection::Phase::Working: return;  // not watched meanwhile
         case Connection::Phase::Writing: return Write(c);
         case Connection::Phase::Draining: return (events & (EPOLLIN | EPOLLHUP | EPOLLERR)) ? Drain(c) : void();
     }
@@ -227,21 +395,68 @@ void HttpServer::OnEvent(int fd, std::uint32_t events) {
 void HttpServer::ReadRequest(Connection& c) {
     char buffer[4096];
     for (;;) {
-        ssize_t count = recv(c.fd, buffer, sizeof buffer, 0);
+        // Never more than one byte past the limit: whether a head is too long does not depend
+        // on how its bytes arrive.
+        size_t room = std::min(sizeof buffer, kMaxHeadBytes + 1 - c.in.size());
+        ssize_t count = recv(c.fd, buffer, room, 0);
         if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
         if (count <= 0) return Close(c.fd);  // gone before a whole head arrived
         c.in.append(buffer, static_cast<size_t>(count));
-        if (size_t length = HeadLength(c.in)) {
-            Reply reply = handler_(std::string_view(c.in).substr(0, length));
-            return Respond(c, reply, c.in.size() > length);
+        size_t length = HeadLength(c.in, c.searched);
+        c.searched = c.in.size();
+        if (length > 0 && length <= kMaxHeadBytes) return Dispatch(c, length);
+        if (length > 0 || c.in.size() > kMaxHeadBytes)
+            return Respond(c, Refusal(431, "head too long"), true);
+    }
+}
+
+void HttpServer::Dispatch(Connection& c, size_t headLength) {
+    c.startMicros = MonotonicMicros();
+    std::string_view head = std::string_view(c.in).substr(0, headLength);
+    bool more = c.in.size() > headLength;
+    if (!config_.trustedProxy.empty() && c.peer == config_.trustedProxy)
+        if (std::optional<std::string> forwarded = ForwardedClient(head)) c.client = *forwarded;
+    Routed routed = handler_({head, c.client});
+    if (!routed.work) return Respond(c, routed.reply, more);
+    c.phase = Connection::Phase::Working;
+    c.drainAfterWrite = more;
+    // Unwatched while a worker has it: a client that resets meanwhile must not wake the loop.
+    epoll_ctl(epoll_, EPOLL_CTL_DEL, c.fd, nullptr);
+    bool queued = pool_->TryPost([this, fd = c.fd, serial = c.serial, work = std::move(routed.work)](size_t worker) {
+        Finished finished{fd, serial, work(worker)};
+        {
+            std::lock_guard<std::mutex> guard(doneLock_);
+            done_.push_back(std::move(finished));
         }
-        if (c.in.size() > kMaxHeadBytes)
-            return Respond(c, {431, "Request Header Fields Too Large\n", "head too long"}, true);
+        std::uint64_t one = 1;
+        [[maybe_unused]] ssize_t written = write(doneEvent_, &one, sizeof one);
+    });
+    if (queued) return;
+    metrics_.Refused(Metrics::Refusal::Busy);
+    Respond(c, Refusal(503, "database queue full", 1), more);
+}
+
+void HttpServer::OnWorkDone() {
+    std::uint64_t count = 0;
+    [[maybe_unused]] ssize_t got = read(doneEvent_, &count, sizeof count);
+    std::vector<Finished> finished;
+    {
+        std::lock_guard<std::mutex> guard(doneLock_);
+        finished.swap(done_);
+    }
+    for (Finished& f : finished) {
+        auto found = connections_.find(f.fd);
+        if (found == connections_.end() || found->second->serial != f.serial) continue;
+        Connection& c = *found->second;
+        // The client gets a whole timeout to read the answer, however long the work took.
+        SetDeadline(c, MonotonicMillis() + config_.timeoutMillis);
+        Respond(c, f.reply, c.drainAfterWrite);
     }
 }
 
 void HttpServer::Respond(Connection& c, const Reply& reply, bool drain) {
     LogRequest(c, reply);
+    metrics_.Answered(reply.status, static_cast<double>(MonotonicMicros() - c.startMicros) / 1e6);
     c.out = ResponseBytes(reply);
     c.phase = Connection::Phase::Writing;
     c.drainAfterWrite = drain;
@@ -258,9 +473,7 @@ void HttpServer::Write(Connection& c) {
     if (!c.drainAfterWrite) return Close(c.fd);
     shutdown(c.fd, SHUT_WR);
     c.phase = Connection::Phase::Draining;
-    c.deadline = std::min(c.deadline, MonotonicMillis() + kDrainMillis);
-    deadlines_.push_back({c.deadline, c.fd, c.serial});
-    std::push_heap(deadlines_.begin(), deadlines_.end(), Later);
+    SetDeadline(c, std::min(c.deadline, MonotonicMillis() + kDrainMillis));
     Watch(c, EPOLLIN);
 }
 
@@ -275,14 +488,21 @@ void HttpServer::Drain(Connection& c) {
 }
 
 void HttpServer::Close(int fd) {
-    epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
+    auto found = connections_.find(fd);
+    if (found == connections_.end()) return;
+    Connection& c = *found->second;
+    if (c.phase != Connection::Phase::Working) epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
     close(fd);
-    connections_.erase(fd);
+    auto members = byAddress_.find(c.group);
+    members->second.erase(c.member);
+    if (members->second.empty()) byAddress_.erase(members);
+    connections_.erase(found);
+    metrics_.Closed();
     // Entries of closed connections leave the heap only when due; under a steady stream of short
     // requests they would pile up for a whole timeout, so the heap is rebuilt from the live ones.
     if (deadlines_.size() > 4 * connections_.size() + 1024) {
         deadlines_.clear();
-        for (const auto& [open, c] : connections_) deadlines_.push_back({c->deadline, open, c->serial});
+        for (const auto& [open, live] : connections_) deadlines_.push_back({live->deadline, open, live->serial});
         std::make_heap(deadlines_.begin(), deadlines_.end(), Later);
     }
 }
@@ -297,25 +517,41 @@ void HttpServer::ExpireOverdue() {
         if (found == connections_.end() || found->second->serial != due.serial || found->second->deadline > now)
             continue;
         Connection& c = *found->second;
+        if (c.phase == Connection::Phase::Working) continue;  // a worker answers it, then it has a new deadline
         if (c.phase == Connection::Phase::Reading) {
-            // One try at telling the client; a client that reads nothing gets nothing more.
-            LogRequest(c, {408, "", "no complete request in time"});
-            std::string bytes = ResponseBytes({408, "Request Timeout\n", ""});
-            [[maybe_unused]] ssize_t sent = send(c.fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            Reply timeout = Refusal(408, "no complete request in time");
+            LogRequest(c, timeout);
+            metrics_.Answered(408, static_cast<double>(MonotonicMicros() - c.startMicros) / 1e6);
+            SendOnce(c.fd, timeout);
         }
         Close(c.fd);
     }
 }
 
-int HttpServer::MillisToNextDeadline() const {
-    if (deadlines_.empty()) return -1;
-    return static_cast<int>(std::clamp<std::int64_t>(deadlines_.front().atMillis - MonotonicMillis() + 1, 0, 60000));
+int HttpServer::MillisToNextWake() const {
+    std::int64_t now = MonotonicMillis();
+    std::int64_t next = now + 60000;
+    if (!deadlines_.empty()) next = std::min(next, deadlines_.front().atMillis + 1);
+    if (acceptPausedUntil_ != 0) next = std::min(next, acceptPausedUntil_);
+    if (refusalsUnlogged_ > 0) next = std::min(next, nextRefusalLog_);
+    return static_cast<int>(std::clamp<std::int64_t>(next - now, 0, 60000));
 }
 
 void HttpServer::LogRequest(const Connection& c, const Reply& reply) {
     if (log_)
-        log_(Timestamp() + " " + c.peer + " \"" + Printable(LoggedRequestLine(c.in)) + "\" " +
+        log_(Timestamp() + " " + c.client + " \"" + Printable(LoggedRequestLine(c.in)) + "\" " +
              std::to_string(reply.status) + " " + Printable(reply.note));
+}
+
+void HttpServer::LogRefusals(bool force) {
+    // Refused connections are summed up, not logged one by one: a flood must not fill the disk.
+    std::int64_t now = MonotonicMillis();
+    if (refusalsUnlogged_ == 0 || (!force && now < nextRefusalLog_)) return;
+    if (log_)
+        log_(Timestamp() + " refused " + std::to_string(refusalsUnlogged_) +
+             " connection(s) at once: too many from one address, or the server full");
+    refusalsUnlogged_ = 0;
+    nextRefusalLog_ = now + kRefusalLogMillis;
 }
 
 }  // namespace scoreserver

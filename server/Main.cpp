@@ -1,4 +1,7 @@
-// orvanel-score-server: the HTTP server behind the game's online score tables.
+// orvanel-score-server: the HTTP server behind the game's online score tables, and the admin
+// commands a host runs beside it.
+#include <sqlite3.h>
+
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -10,6 +13,7 @@
 #include "Options.h"
 #include "ScoreService.h"
 #include "ScoreStore.h"
+#include "SqliteStore.h"
 
 using namespace scoreserver;
 
@@ -25,19 +29,67 @@ void PrintLine(const std::string& line) {
     std::fflush(stdout);
 }
 
+// The database the options name. The default file's folder is made when missing; a folder
+// named explicitly must exist, so a mistyped path is an error rather than a new, empty table.
+std::string DatabaseLocation(const Options& options) {
+    if (options.database.empty()) {
+        std::filesystem::path path = DefaultDatabasePath();
+        if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
+        return path.string();
+    }
+    if (IsPostgresLocation(options.database)) return options.database;
+    std::filesystem::path folder = std::filesystem::path(options.database).parent_path();
+    if (!folder.empty() && !std::filesystem::is_directory(folder))
+        throw StoreError(options.database + ": no such folder: " + folder.string());
+    return options.database;
+}
+
 int Serve(const Options& options) {
-    std::filesystem::path database = options.database.empty() ? DefaultDatabasePath() : options.database;
-    if (database.has_parent_path()) std::filesystem::create_directories(database.parent_path());
-    std::unique_ptr<ScoreStore> store = OpenStore(database.string());
-    ScoreService service(*store, NowMillis);
+    std::string location = DatabaseLocation(options);
+    std::vector<std::unique_ptr<ScoreStore>> stores;
+    for (int i = 0; i < options.server.workers; ++i) stores.push_back(OpenStore(location));
+    std::string shown = stores.front()->Location();
+    Metrics metrics;
+    metrics.Players(stores.front()->Tables().players);
+    ScoreService service(std::move(stores), NowMillis, metrics,
+                         RateLimit(options.submissionsPerMinute, options.submissionBurst));
     HttpServer server(
-        options.server, [&service](std::string_view head) { return service.Handle(head); }, PrintLine);
+        options.server, [&service](const Request& request) { return service.Route(request); }, PrintLine, metrics);
     server.StopOnSignals();
     PrintLine("orvanel-score-server listening on " + options.server.bind + " port " + std::to_string(server.Port()) +
-              ", tables in " + database.string());
+              ", tables in " + shown + ", " + std::to_string(server.Capacity()) + " connections at most");
     server.Run();
     PrintLine("orvanel-score-server stopped");
     return 0;
+}
+
+// An admin command works on a database that exists: it never makes one.
+std::unique_ptr<ScoreStore> OpenExisting(const Options& options) {
+    std::string location = options.database.empty() ? DefaultDatabasePath() : options.database;
+    if (!IsPostgresLocation(location) && !std::filesystem::is_regular_file(location))
+        throw StoreError(location + ": no such database file");
+    return OpenStore(location);
+}
+
+int Admin(const Options& options) {
+    const std::vector<std::string>& words = options.admin;
+    if (words[0] == "remove-player" && words.size() == 2) {
+        std::unique_ptr<ScoreStore> store = OpenExisting(options);
+        bool removed = store->RemovePlayer(words[1]);
+        PrintLine((removed ? "removed player " : "no player ") + words[1] + " in " + store->Location());
+        return removed ? 0 : 1;
+    }
+    if (words[0] == "backup" && words.size() == 2) {
+        std::unique_ptr<ScoreStore> store = OpenExisting(options);
+        auto* sqlite = dynamic_cast<SqliteStore*>(store.get());
+        if (!sqlite) throw StoreError(store->Location() + ": back up PostgreSQL with pg_dump");
+        if (std::filesystem::exists(words[1])) throw StoreError(words[1] + ": already exists");
+        sqlite->Backup(words[1]);
+        PrintLine("copied " + store->Location() + " to " + words[1]);
+        return 0;
+    }
+    std::fprintf(stderr, "orvanel-score-server: unknown admin command: %s (see --help)\n", words[0].c_str());
+    return 2;
 }
 
 }  // namespace
@@ -53,8 +105,12 @@ int main(int argc, char** argv) {
         std::fputs(UsageText().c_str(), stdout);
         return 0;
     }
+    if (options->version) {
+        std::printf("orvanel-score-server %s (SQLite %s)\n", ORV_SCORE_SERVER_VERSION, sqlite3_libversion());
+        return 0;
+    }
     try {
-        return Serve(*options);
+        return options->admin.empty() ? Serve(*options) : Admin(*options);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "orvanel-score-server: %s\n", failure.what());
         return 1;

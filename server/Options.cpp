@@ -1,5 +1,8 @@
 #include "Options.h"
 
+#include <arpa/inet.h>
+
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
@@ -14,17 +17,101 @@ std::optional<int> Number(const std::string& text, int low, int high) {
     return value;
 }
 
+struct OptionSpec {
+    const char* flag;
+    const char* variable;
+    const char* value;
+    const char* help;
+    // Takes the value; false when it is not one the option accepts.
+    std::function<bool(Options&, const std::string&)> apply;
+};
+
+std::function<bool(Options&, const std::string&)> Integer(int low, int high, int scale, int ServerConfig::*field) {
+    return [=](Options& options, const std::string& text) {
+        std::optional<int> value = Number(text, low, high);
+        if (value) options.server.*field = *value * scale;
+        return value.has_value();
+    };
+}
+
+std::function<bool(Options&, const std::string&)> Integer(int low, int high, int Options::*field) {
+    return [=](Options& options, const std::string& text) {
+        std::optional<int> value = Number(text, low, high);
+        if (value) options.*field = *value;
+        return value.has_value();
+    };
+}
+
+const std::vector<OptionSpec>& Specs() {
+    static const std::vector<OptionSpec> specs = {
+        {"--port", "ORVANEL_SCORE_PORT", "N", "TCP port to listen on (default 8514; 0 picks a free one)",
+         Integer(0, 65535, 1, &ServerConfig::port)},
+        {"--bind", "ORVANEL_SCORE_BIND",
+         "ADDRESS", "numeric address to listen on (default 127.0.0.1; 0.0.0.0 or :: for all)",
+         [](Options& o, const std::string& v) { return !(o.server.bind = v).empty(); }},
+        {"--db", "ORVANEL_SCORE_DB",
+         "FILE|URI", "SQLite file of the tables (its folder must exist) or a postgresql:// URI",
+         [](Options& o, const std::string& v) { return !(o.database = v).empty(); }},
+        {"--timeout", "ORVANEL_SCORE_TIMEOUT", "S", "seconds a client has to send its request (default 10)",
+         Integer(1, 3600, 1000, &ServerConfig::timeoutMillis)},
+        {"--workers", "ORVANEL_SCORE_WORKERS", "N", "database connections, one thread each (default 2)",
+         Integer(1, 64, 1, &ServerConfig::workers)},
+        {"--queue", "ORVANEL_SCORE_QUEUE",
+         "N", "requests waiting for the database before more get 503 (default 1024)",
+         Integer(1, 1 << 20, 1, &ServerConfig::queueLength)},
+        {"--max-connections", "ORVANEL_SCORE_MAX_CONNECTIONS",
+         "N", "open connections at most (default 4096, fewer when descriptors are fewer)",
+         Integer(1, 1 << 20, 1, &ServerConfig::maxConnections)},
+        {"--per-address", "ORVANEL_SCORE_PER_ADDRESS",
+         "N", "open connections per client address (default 16; 0: no limit)",
+         Integer(0, 1 << 20, 1, &ServerConfig::maxPerAddress)},
+        {"--rate", "ORVANEL_SCORE_RATE", "N", "submissions a minute per client address (default 30; 0: no limit)",
+         Integer(0, 1 << 24, &Options::submissionsPerMinute)},
+        {"--burst", "ORVANEL_SCORE_BURST", "N", "submissions a client address may send at once (default 10)",
+         Integer(1, 1 << 20, &Options::submissionBurst)},
+        {"--trust-proxy", "ORVANEL_SCORE_TRUST_PROXY",
+         "ADDRESS", "take the client's address from X-Forwarded-For when the peer is this proxy",
+         [](Options& o, const std::string& v) {
+             std::optional<std::string> address = CanonicalAddress(v);
+             if (address) o.server.trustedProxy = *address;
+             return address.has_value();
+         }},
+    };
+    return specs;
+}
+
+const OptionSpec* Find(const std::string& flag) {
+    for (const OptionSpec& spec : Specs())
+        if (flag == spec.flag) return &spec;
+    return nullptr;
+}
+
 }  // namespace
 
-std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error,
+                                    const Environment& environment) {
     Options options;
-    for (size_t i = 0; i < args.size(); ++i) {
+    for (const OptionSpec& spec : Specs()) {
+        const char* value = environment ? environment(spec.variable) : std::getenv(spec.variable);
+        if (!value || !*value) continue;
+        if (!spec.apply(options, value)) {
+            error = std::string("bad value in ") + spec.variable + ": " + value;
+            return std::nullopt;
+        }
+    }
+    bool admin = !args.empty() && args[0] == "admin";
+    for (size_t i = admin ? 1 : 0; i < args.size(); ++i) {
         const std::string& option = args[i];
-        if (option == "--help") {
-            options.help = true;
+        if (option == "--help" || option == "--version") {
+            (option == "--help" ? options.help : options.version) = true;
             continue;
         }
-        if (option != "--port" && option != "--bind" && option != "--db" && option != "--timeout") {
+        if (admin && !option.starts_with("--")) {
+            options.admin.push_back(option);
+            continue;
+        }
+        const OptionSpec* spec = Find(option);
+        if (!spec) {
             error = "unknown option: " + option;
             return std::nullopt;
         }
@@ -33,35 +120,35 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             return std::nullopt;
         }
         const std::string& value = args[++i];
-        if (option == "--bind") {
-            options.server.bind = value;
-        } else if (option == "--db") {
-            options.database = value;
-        } else {
-            std::optional<int> number = option == "--port" ? Number(value, 0, 65535) : Number(value, 1, 3600);
-            if (!number) {
-                error = "bad value for " + option + ": " + value;
-                return std::nullopt;
-            }
-            if (option == "--port")
-                options.server.port = *number;
-            else
-                options.server.timeoutMillis = *number * 1000;
+        if (!spec->apply(options, value)) {
+            error = "bad value for " + option + ": " + value;
+            return std::nullopt;
         }
+    }
+    if (admin && options.admin.empty() && !options.help) {
+        error = "admin needs a command";
+        return std::nullopt;
     }
     return options;
 }
 
 std::string UsageText() {
-    return "Usage: orvanel-score-server [options]\n"
-           "Keeps the online score tables of Orvanel and answers the game's submissions.\n"
-           "  --port N        TCP port to listen on (default 8514; 0 picks a free one)\n"
-           "  --bind ADDRESS  numeric address to listen on (default 127.0.0.1; 0.0.0.0 for all)\n"
-           "  --db FILE       SQLite file of the tables (default " +
-           DefaultDatabasePath() +
-           ")\n"
-           "  --timeout S     seconds a client has to send its request (default 10)\n"
-           "  --help          show this text\n";
+    std::string text =
+        "Usage: orvanel-score-server [options]\n"
+        "       orvanel-score-server admin remove-player IDENTITY [--db FILE|URI]\n"
+        "       orvanel-score-server admin backup DESTINATION [--db FILE]\n"
+        "Keeps the online score tables of Orvanel and answers the game's submissions.\n";
+    auto line = [&text](std::string left, const std::string& help) {
+        left.resize(std::max<size_t>(left.size() + 1, 30), ' ');
+        text += left + help + "\n";
+    };
+    for (const OptionSpec& spec : Specs()) line(std::string("  ") + spec.flag + " " + spec.value, spec.help);
+    line("  --version", "show the version");
+    line("  --help", "show this text");
+    text += "Every option may also come from an environment variable; a flag wins over it:\n";
+    for (const OptionSpec& spec : Specs()) line(std::string("  ") + spec.flag, spec.variable);
+    text += "The default database is " + DefaultDatabasePath() + " (its folder is made when missing).\n";
+    return text;
 }
 
 std::string DefaultDatabasePath() {
@@ -70,6 +157,14 @@ std::string DefaultDatabasePath() {
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::string(home) + "/.local/share/orvanel/scores.sqlite";
     return "orvanel-scores.sqlite";
+}
+
+std::optional<std::string> CanonicalAddress(const std::string& text) {
+    unsigned char bytes[16];
+    char out[INET6_ADDRSTRLEN];
+    if (inet_pton(AF_INET, text.c_str(), bytes) == 1 && inet_ntop(AF_INET, bytes, out, sizeof out)) return out;
+    if (inet_pton(AF_INET6, text.c_str(), bytes) == 1 && inet_ntop(AF_INET6, bytes, out, sizeof out)) return out;
+    return std::nullopt;
 }
 
 }  // namespace scoreserver

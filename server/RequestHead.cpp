@@ -1,5 +1,7 @@
 #include "RequestHead.h"
 
+#include <algorithm>
+#include <cctype>
 #include <vector>
 
 namespace scoreserver {
@@ -39,8 +41,9 @@ std::optional<std::string> PercentDecoded(std::string_view text) {
 
 }  // namespace
 
-size_t HeadLength(std::string_view bytes) {
-    for (size_t at = bytes.find('\n'); at != std::string_view::npos; at = bytes.find('\n', at + 1)) {
+size_t HeadLength(std::string_view bytes, size_t from) {
+    // The end may straddle the searched part: start three bytes back.
+    for (size_t at = bytes.find('\n', from < 3 ? 0 : from - 3); at != std::string_view::npos; at = bytes.find('\n', at + 1)) {
         if (at + 1 < bytes.size() && bytes[at + 1] == '\n') return at + 2;
         if (at + 2 < bytes.size() && bytes[at + 1] == '\r' && bytes[at + 2] == '\n') return at + 3;
     }
@@ -66,6 +69,24 @@ std::optional<RequestHead> ParseRequestHead(std::string_view head) {
     for (size_t i = 1; i < lines.size(); ++i)
         if (!lines[i].empty()) ++request.headerLines;
     return request;
+}
+
+std::optional<std::string_view> HeaderValue(std::string_view head, std::string_view name) {
+    std::optional<std::string_view> value;
+    std::vector<std::string_view> lines = Split(head, '\n');
+    for (size_t i = 1; i < lines.size(); ++i) {
+        std::string_view line = lines[i];
+        size_t colon = line.find(':');
+        if (colon != name.size() || !std::equal(name.begin(), name.end(), line.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+            }))
+            continue;
+        std::string_view text = line.substr(colon + 1);
+        while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+        value = text;
+    }
+    return value;
 }
 
 std::optional<std::string> QueryValue(std::string_view query, std::string_view key) {

@@ -1,42 +1,88 @@
 #include "ScoreService.h"
 
+#include <chrono>
+
 #include "AnswerText.h"
+#include "Api.h"
 #include "RequestHead.h"
+#include "WebPage.h"
 
 namespace scoreserver {
 
 namespace {
 
 Reply Refuse(int status, std::string note) {
-    return {status, std::string(ReasonPhrase(status)) + "\n", std::move(note), {}};
+    return {status, std::string(ReasonPhrase(status)) + "\n", std::move(note)};
+}
+
+std::int64_t MonotonicMillis() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
 
-ScoreService::ScoreService(ScoreStore& store, Clock clock) : store_(store), clock_(std::move(clock)) {}
+ScoreService::ScoreService(std::vector<std::unique_ptr<ScoreStore>> stores, Clock clock, Metrics& metrics,
+                           RateLimit limit)
+    : stores_(std::move(stores)), clock_(std::move(clock)), metrics_(metrics), limit_(std::move(limit)) {}
 
-Reply ScoreService::Handle(std::string_view head) {
-    std::optional<RequestHead> request = ParseRequestHead(head);
-    if (!request) return Refuse(400, "malformed request line");
-    if (request->headerLines > kMaxHeaderLines) return Refuse(431, "too many header lines");
-    if (request->version != "HTTP/1.0" && request->version != "HTTP/1.1") return Refuse(505, "unsupported version");
-    if (request->method != "GET") return Refuse(405, "method " + request->method.substr(0, 16));
+Routed ScoreService::Route(const Request& request) {
+    std::optional<RequestHead> head = ParseRequestHead(request.head);
+    if (!head) return {Refuse(400, "malformed request line"), {}};
+    if (head->headerLines > kMaxHeaderLines) return {Refuse(431, "too many header lines"), {}};
+    if (head->version != "HTTP/1.0" && head->version != "HTTP/1.1") return {Refuse(505, "unsupported version"), {}};
+    if (head->method != "GET") return {Refuse(405, "method " + head->method.substr(0, 16)), {}};
     // The game writes the path after a slash of its own: "//Scores.php".
-    if (request->path != "/Scores.php" && request->path != "//Scores.php") return Refuse(404, "unknown path");
-    return Submit(request->query);
+    if (head->path == "/Scores.php" || head->path == "//Scores.php") {
+        int retryAfter = 0;
+        if (!limit_.Take(request.client, MonotonicMillis(), retryAfter)) {
+            Reply limited = Refuse(429, "too many submissions from " + request.client);
+            limited.retryAfterSeconds = retryAfter;
+            return {limited, {}};
+        }
+        return {{}, [this, query = head->query](size_t worker) { return Submit(query, *stores_.at(worker)); }};
+    }
+    if (head->path.starts_with("/api/"))
+        return {{}, [this, path = head->path, query = head->query](size_t worker) {
+                    return Guarded(*stores_.at(worker), [&](ScoreStore& s) { return HandleApi(path, query, s); });
+                }};
+    if (head->path == "/") return {LeaderboardPage(), {}};
+    if (head->path == "/healthz") return {{}, [this](size_t worker) { return Health(*stores_.at(worker)); }};
+    if (head->path == "/metrics") {
+        Reply metrics{200, metrics_.Text(), "metrics", "text/plain; version=0.0.4; charset=utf-8", 0};
+        return {metrics, {}};
+    }
+    return {Refuse(404, "unknown path"), {}};
 }
 
-Reply ScoreService::Submit(std::string_view query) {
+Reply ScoreService::Submit(const std::string& query, ScoreStore& store) {
     if (QueryValue(query, "Game") != "0514") return Refuse(400, "wrong or missing game number");
     std::optional<std::string> score = QueryValue(query, "Score");
     if (!score) return Refuse(400, "missing Score");
     std::optional<Submission> submission = DecodeSubmission(*score);
     if (!submission) return Refuse(400, "invalid Score text");
+    return Guarded(store, [&](ScoreStore& s) {
+        OnlineTables tables = s.Submit(*submission, clock_());
+        metrics_.Players(tables.players);
+        return Reply{200, AnswerText(tables), "identity " + submission->identity};
+    });
+}
+
+Reply ScoreService::Health(ScoreStore& store) {
+    return Guarded(store, [](ScoreStore& s) {
+        s.Check();
+        return Reply{200, "ok\n", "healthy"};
+    });
+}
+
+Reply ScoreService::Guarded(ScoreStore& store, const std::function<Reply(ScoreStore&)>& call) {
     try {
-        OnlineTables tables = store_.Submit(*submission, clock_());
-        return {200, AnswerText(tables), "identity " + submission->identity};
+        return call(store);
     } catch (const StoreError& error) {
-        return Refuse(503, std::string("store: ") + error.what());
+        metrics_.DatabaseError();
+        Reply failed = Refuse(503, std::string("database: ") + error.what());
+        failed.retryAfterSeconds = 5;
+        return failed;
     }
 }
 
@@ -47,7 +93,9 @@ std::string_view ReasonPhrase(int status) {
         case 404: return "Not Found";
         case 405: return "Method Not Allowed";
         case 408: return "Request Timeout";
+        case 429: return "Too Many Requests";
         case 431: return "Request Header Fields Too Large";
+        case 500: return "Internal Server Error";
         case 503: return "Service Unavailable";
         case 505: return "HTTP Version Not Supported";
         default: return "Error";
@@ -55,11 +103,11 @@ std::string_view ReasonPhrase(int status) {
 }
 
 std::string ResponseBytes(const Reply& reply) {
-    std::string bytes =
-        "HTTP/1.1 " + std::to_string(reply.status) + " " + std::string(ReasonPhrase(reply.status)) +
-        "\r\nContent-Type: " + reply.contentType + "\r\nContent-Length: " + std::to_string(reply.body.size()) +
-        "\r\n";
+    std::string bytes = "HTTP/1.1 " + std::to_string(reply.status) + " " + std::string(ReasonPhrase(reply.status)) +
+                        "\r\nContent-Type: " + reply.contentType +
+                        "\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\n";
     if (reply.status == 405) bytes += "Allow: GET\r\n";
+    if (reply.retryAfterSeconds > 0) bytes += "Retry-After: " + std::to_string(reply.retryAfterSeconds) + "\r\n";
     bytes += "Connection: close\r\n\r\n";
     return bytes + reply.body;
 }

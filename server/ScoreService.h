@@ -1,13 +1,19 @@
-// What the server answers: a request head in, a status, a body and a note for the log out. A
+// What the server answers. The network thread routes each request head: refusals, the metrics
+// and the page are answered at once; whatever needs the database (a submission, /healthz, the
+// JSON interface) becomes work for a database worker, which runs it against its own store. A
 // valid submission is recorded and answered with the online tables; anything else is refused
 // with a 4xx status and changes nothing.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "Metrics.h"
+#include "RateLimit.h"
 #include "ScoreStore.h"
 
 namespace scoreserver {
@@ -17,20 +23,41 @@ struct Reply {
     std::string body;
     std::string note;  // for the log line: who submitted, or why the request was refused
     std::string contentType = "text/plain; charset=us-ascii";  // the game's answer has always said so
+    int retryAfterSeconds = 0;                                  // sent as Retry-After when above 0
+};
+
+struct Request {
+    std::string_view head;  // up to and including its blank line
+    std::string client;     // the peer's address, or the one a trusted proxy forwarded
+};
+
+// A request routed: answered at once, or work to run on database worker `worker` (0 ..
+// workers-1), whose reply is then sent.
+struct Routed {
+    Reply reply;
+    std::function<Reply(size_t worker)> work;
 };
 
 class ScoreService {
 public:
     using Clock = std::function<std::int64_t()>;  // milliseconds since 1970
-    ScoreService(ScoreStore& store, Clock clock);
-    // head: the request up to and including its blank line.
-    Reply Handle(std::string_view head);
+    // One store per database worker.
+    ScoreService(std::vector<std::unique_ptr<ScoreStore>> stores, Clock clock, Metrics& metrics, RateLimit limit);
+
+    // On the network thread only.
+    Routed Route(const Request& request);
+    size_t Workers() const { return stores_.size(); }
 
 private:
-    Reply Submit(std::string_view query);
+    Reply Submit(const std::string& query, ScoreStore& store);
+    Reply Health(ScoreStore& store);
+    // Runs a store call; a database failure is counted and answered 503.
+    Reply Guarded(ScoreStore& store, const std::function<Reply(ScoreStore&)>& call);
 
-    ScoreStore& store_;
+    std::vector<std::unique_ptr<ScoreStore>> stores_;
     Clock clock_;
+    Metrics& metrics_;
+    RateLimit limit_;
 };
 
 std::string_view ReasonPhrase(int status);

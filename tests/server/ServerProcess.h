@@ -10,7 +10,8 @@ namespace servertest {
 class ServerProcess {
 public:
     // Starts the server on a free port of 127.0.0.1 with the given database and extra options;
-    // its standard output and error go to log.
+    // its standard output and error go to log. The limits per client address are off unless
+    // extra sets them: most tests are many players on the one loopback address.
     ServerProcess(const std::filesystem::path& database, const std::filesystem::path& log,
                   const std::vector<std::string>& extra = {});
     ~ServerProcess();
@@ -19,6 +20,7 @@ public:
 
     // 0 when the server did not report a port within a few seconds.
     int Port() const { return port_; }
+    int Pid() const { return pid_; }
     // Sends SIGTERM and returns the exit status (-1 when it had to be killed).
     int Stop();
     // Sends SIGKILL, as a crash or the OOM killer would, and reaps the process.

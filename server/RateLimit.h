@@ -1,0 +1,34 @@
+// How often one client may submit: a token bucket per address that holds `burst` submissions
+// and refills at `perMinute`. Used by the network thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+namespace scoreserver {
+
+class RateLimit {
+public:
+    // perMinute 0 lets every submission through.
+    RateLimit(int perMinute, int burst);
+
+    // Takes one submission from the client's bucket; false when it is empty, with the whole
+    // seconds until it holds one again in retryAfterSeconds.
+    bool Take(const std::string& client, std::int64_t nowMillis, int& retryAfterSeconds);
+
+private:
+    struct Bucket {
+        double tokens = 0;
+        std::int64_t atMillis = 0;
+    };
+    double Refilled(const Bucket& bucket, std::int64_t nowMillis) const;
+    void Prune(std::int64_t nowMillis);
+
+    double perMillis_;
+    double burst_;
+    std::unordered_map<std::string, Bucket> buckets_;
+    std::int64_t nextPruneMillis_ = 0;
+};
+
+}  // namespace scoreserver

@@ -1,0 +1,162 @@
+// The real server's network side under hostile clients: idle connection floods from one address
+// and from many, running out of descriptors, heads that arrive in any pieces, and a proxy that
+// forwards the client's address. The attackers use 127.0.0.2 and up, the players 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <regex>
+#include <thread>
+
+#include "Clients.h"
+#include "GameRun.h"
+#include "GameSubmission.h"
+#include "ServerProcess.h"
+
+using namespace servertest;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+
+namespace {
+
+std::string Identity(int n) {
+    std::string digits = std::to_string(n);
+    return "20240401" + std::string(9 - digits.size(), '0') + digits;
+}
+
+// The game's requests of `count` players, made before any thread starts: the game's scrambler
+// is not for threads.
+std::vector<std::string> PlayerRequests(int count) {
+    std::vector<std::string> requests;
+    for (int i = 0; i < count; ++i) requests.push_back(GameRequest(GameScore(Identity(i), "Player       ", 100 + i)));
+    return requests;
+}
+
+// A value of /metrics, e.g. Metric(port, "orvanel_players{difficulty=\"1\"}"); -1 when absent.
+long Metric(int port, const std::string& series) {
+    std::string text = BodyOf(Exchange(port, "GET /metrics HTTP/1.0\r\n\r\n"));
+    size_t at = text.find("\n" + series + " ");
+    return at == std::string::npos ? -1 : std::stol(text.substr(at + series.size() + 2));
+}
+
+std::vector<std::string> Addresses(int first, int last) {
+    std::vector<std::string> addresses;
+    for (int i = first; i <= last; ++i) addresses.push_back("127.0.0." + std::to_string(i));
+    return addresses;
+}
+
+class HttpServerTest : public testing::Test {
+protected:
+    void SetUp() override { AllowDescriptors(4096); }
+    std::filesystem::path Db() const { return dir_ / "scores.sqlite"; }
+    std::filesystem::path Log() const { return dir_ / "server.log"; }
+    TempDir dir_;
+};
+
+}  // namespace
+
+TEST_F(HttpServerTest, AnAddressHoldingHundredsOfIdleConnectionsLocksNobodyOut) {
+    ServerProcess server(Db(), Log(), {"--per-address", "16", "--rate", "6000", "--burst", "100"});
+    ASSERT_GT(server.Port(), 0) << ReadFile(Log());
+    std::vector<std::string> requests = PlayerRequests(100);
+    Flood attacker(server.Port(), {"127.0.0.2"}, 600, 60);
+    while (attacker.Connects() < 600) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    int answered = 0;
+    for (const std::string& request : requests) answered += StatusOf(ExchangeFrom("127.0.0.1", server.Port(), request)) == 200;
+    EXPECT_EQ(answered, 100);
+    EXPECT_GT(Metric(server.Port(), "orvanel_connections_refused_total{reason=\"per_address\"}"), 0);
+    EXPECT_LE(Metric(server.Port(), "orvanel_connections_open"), 16 + 1);  // the attacker's 16 and this request
+}
+
+TEST_F(HttpServerTest, AFullServerMakesRoomForANewAddress) {
+    // A long timeout: the player part way through must not run out of time on a slow machine.
+    ServerProcess server(Db(), Log(), {"--max-connections", "40", "--timeout", "120"});
+    ASSERT_GT(server.Port(), 0) << ReadFile(Log());
+    std::vector<std::string> requests = PlayerRequests(20);
+    Client slow(server.Port());  // a player part way through a request when the flood starts
+    slow.Send(requests[0].substr(0, 20));
+    Flood attacker(server.Port(), {"127.0.0.2"}, 200, 60);
+    while (attacker.Connects() < 200) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    int answered = 0;
+    for (const std::string& request : requests) answered += StatusOf(ExchangeFrom("127.0.0.1", server.Port(), request)) == 200;
+    EXPECT_EQ(answered, 20);
+    slow.Send(requests[0].substr(20));
+    EXPECT_EQ(StatusOf(slow.ReadAll()), 200);
+    EXPECT_GT(Metric(server.Port(), "orvanel_connections_refused_total{reason=\"capacity\"}"), 0);
+}
+
+TEST_F(HttpServerTest, OutOfDescriptorsItKeepsAnsweringAndLetsThePlayerIn) {
+    ServerProcess server(Db(), Log(), {"--per-address", "16", "--timeout", "120"});
+    ASSERT_GT(server.Port(), 0) << ReadFile(Log());
+    std::vector<std::string> requests = PlayerRequests(20);
+    Client slow(server.Port());
+    slow.Send(requests[0].substr(0, 20));
+    // Fewer descriptors than the server planned for, as when its limit is lowered under it.
+    rlimit limit{64, 64};
+    ASSERT_EQ(prlimit(server.Pid(), RLIMIT_NOFILE, &limit, nullptr), 0);
+    Flood attackers(server.Port(), Addresses(2, 9), 16, 60);
+    while (attackers.Connects() < 8 * 16) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    int answered = 0;
+    for (const std::string& request : requests) answered += StatusOf(ExchangeFrom("127.0.0.1", server.Port(), request)) == 200;
+    EXPECT_EQ(answered, 20);
+    slow.Send(requests[0].substr(20));
+    EXPECT_EQ(StatusOf(slow.ReadAll()), 200);
+    EXPECT_GT(Metric(server.Port(), "orvanel_connections_refused_total{reason=\"descriptors\"}"), 0);
+}
+
+TEST_F(HttpServerTest, TheHeadLimitHoldsHoweverTheBytesArrive) {
+    ServerProcess server(Db(), Log());
+    ASSERT_GT(server.Port(), 0) << ReadFile(Log());
+    auto head = [](size_t length) {
+        std::string start = "GET /healthz HTTP/1.0\r\nX-Pad: ";
+        return start + std::string(length - start.size() - 4, 'a') + "\r\n\r\n";
+    };
+    const struct {
+        size_t length;
+        size_t piece;
+        int status;
+    } cases[] = {{12000, 12000, 431}, {12000, 1000, 431}, {8193, 8193, 431}, {8193, 100, 431},
+                 {8192, 8192, 200},   {8192, 1000, 200},  {8000, 7, 200}};
+    for (const auto& c : cases) {
+        Client client(server.Port());
+        std::string bytes = head(c.length);
+        for (size_t at = 0; at < bytes.size(); at += c.piece) {
+            client.Send(bytes.substr(at, c.piece));
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.piece < 100 ? 0 : 2));
+        }
+        EXPECT_EQ(StatusOf(client.ReadAll()), c.status) << c.length << " bytes in pieces of " << c.piece;
+    }
+}
+
+TEST_F(HttpServerTest, BehindATrustedProxyEachForwardedClientHasItsOwnRate) {
+    ServerProcess server(Db(), Log(), {"--trust-proxy", "127.0.0.2", "--rate", "1", "--burst", "2"});
+    ASSERT_GT(server.Port(), 0) << ReadFile(Log());
+    std::string submission = GameRequest(GameScore(Identity(1), "Ann          ", 300));
+    auto from = [&](const std::string& peer, const std::string& forwarded) {
+        std::string request = submission;
+        request.insert(request.size() - 2, "X-Forwarded-For: 198.51.100.1, " + forwarded + "\r\n");
+        return ExchangeFrom(peer, server.Port(), request);
+    };
+    const struct {
+        const char* peer;
+        const char* forwarded;
+        int status;
+    } cases[] = {
+        {"127.0.0.2", "203.0.113.7", 200}, {"127.0.0.2", "203.0.113.7", 200}, {"127.0.0.2", "203.0.113.7", 429},
+        {"127.0.0.2", "203.0.113.8", 200},  // another client behind the same proxy
+        {"127.0.0.3", "203.0.113.9", 200},  // not the proxy: the header counts for nothing
+        {"127.0.0.3", "203.0.113.10", 200}, {"127.0.0.3", "203.0.113.11", 429},
+    };
+    for (const auto& c : cases) {
+        std::string response = from(c.peer, c.forwarded);
+        EXPECT_EQ(StatusOf(response), c.status) << c.peer << " for " << c.forwarded << "\n" << response;
+        if (c.status == 429) {
+            EXPECT_TRUE(std::regex_search(response, std::regex("\r\nRetry-After: [1-9][0-9]*\r\n")));
+        }
+    }
+    server.Stop();
+    std::string log = ReadFile(Log());
+    EXPECT_NE(log.find(" 203.0.113.7 \"GET //Scores.php\" 429 "), std::string::npos) << log;
+    EXPECT_NE(log.find(" 127.0.0.3 \"GET //Scores.php\" 200 "), std::string::npos) << log;
+    EXPECT_EQ(log.find("203.0.113.9"), std::string::npos) << log;
+}
