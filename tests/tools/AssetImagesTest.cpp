@@ -221,3 +221,55 @@ TEST(AssetFont, DefaultFontStripHas96FramesWithEmptyPadding) {
         }
     }
 }
+
+// The score board is drawn as it is for the local table and mirrored for the online one, and the
+// two tables write their rows at different spacings into the same part of the picture
+// (src/shell/ScoreBoard.cpp; image coordinates below, the mirrored ones turned back). No edge of
+// the art may cross a line of text of either table, and every line sits on the board inside its
+// frame.
+TEST(AssetImages, ScoreBoardRowsOfBothTablesLieOnEvenArt) {
+    Picture p = Load("common/scoreboard.png");
+    ASSERT_EQ(p.w, 256);
+    ASSERT_EQ(p.h, 256);
+    struct Line {
+        const char* what;
+        int x0, x1, y0, y1;
+    };
+    std::vector<Line> lines;
+    for (int i = 0; i < 5; ++i) {
+        int local = 72 + 28 * i, name = 62 + 38 * i, score = 78 + 38 * i;
+        lines.push_back({"local score", 28, 116, local - 8, local + 8});
+        lines.push_back({"online name", 20, 122, name - 7, name + 10});  // room for descenders
+        lines.push_back({"online score", 32, 112, score - 7, score + 7});
+    }
+    for (size_t n = 0; n < lines.size(); ++n) {
+        const Line& l = lines[n];
+        int worst = 0, thinnest = 255;
+        for (int y = l.y0; y <= l.y1; ++y)
+            for (int x = l.x0; x <= l.x1; ++x) {
+                thinnest = std::min(thinnest, int(p.A(x, y)));
+                for (auto [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}}) {
+                    if (x + dx > l.x1 || y + dy > l.y1) continue;
+                    for (int k = 0; k < 4; ++k)
+                        worst = std::max(worst, std::abs(p.Px(x, y)[k] - p.Px(x + dx, y + dy)[k]));
+                }
+            }
+        EXPECT_LE(worst, 6) << l.what << " of row " << n / 3 + 1 << " crosses an edge of the art";
+        EXPECT_EQ(thinnest, 255) << l.what << " of row " << n / 3 + 1 << " is off the board";
+    }
+}
+
+// The credits write "for" right above the maker's mark and "Created using" right above the tool's
+// mark, both 48 units above the mark's centre, at half size (src/shell/Credits.cpp): the top rows
+// of both frames stay clear so the captions read.
+TEST(AssetImages, CreditMarksLeaveTheCaptionRowsClear) {
+    Grid g = LoadGrid("common/icons.png", 128, 128, 16);
+    ASSERT_EQ(g.frames.size(), 16u);
+    const int captionBottom = 64 - 48 + 11;  // caption centre plus its lower half with descenders and rim
+    for (int f : {9, 10}) {
+        auto [x, y] = g.frames[size_t(f)];
+        for (int r = 0; r <= captionBottom; ++r)
+            for (int c = 0; c < 128; ++c) ASSERT_EQ(g.pic.A(x + c, y + r), 0) << "mark " << f << " at " << c << "," << r;
+        EXPECT_GE(Ink(g.pic, x, y, 128, 128), 5000) << "mark " << f << " is too small to make out";
+    }
+}

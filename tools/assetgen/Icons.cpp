@@ -24,36 +24,50 @@ void Word(Canvas& c, const TrueType& sans, const char* text, float em, Vec centr
     DrawMask(c, m, centre.x - (m.x0 + m.w * 0.5f), centre.y - (m.y0 + m.h * 0.5f), col);
 }
 
+// The credits write a caption right above each of the two marks below, inside the mark's frame:
+// the marks leave the frame's top rows empty so the captions stay readable.
+constexpr float kMarkTop = 34;
+constexpr float kMarkRadius = (128 - kMarkTop) / 2;
+const Vec kMarkMid{64, kMarkTop + kMarkRadius};
+
 // The development tool's mark: a cog with "C++" on it.
 Canvas ToolLogo(const TrueType& sans) {
     Canvas c(128, 128);
-    DrawGear(c, {64, 66}, 58, 48, 0, 12, Hex(0x141022));
-    DrawGear(c, kMid, 56, 46, 0, 12, Hex(0x5a8fd8));
-    c.Circle(kMid, 40, Hex(0x2b4f96));
-    c.Ring(kMid, 40, 2, Hex(0x9cc4ff));
-    Word(c, sans, "C++", 36, {64, 66}, Hex(0x141022));
-    Word(c, sans, "C++", 36, {63, 63}, Hex(0xffffff));
+    float r = kMarkRadius, s = r / 58;
+    Vec m = kMarkMid;
+    DrawGear(c, {m.x, m.y + 2 * s}, r, 48 * s, 0, 12, Hex(0x141022));
+    DrawGear(c, m, 56 * s, 46 * s, 0, 12, Hex(0x5a8fd8));
+    c.Circle(m, 40 * s, Hex(0x2b4f96));
+    c.Ring(m, 40 * s, 2 * s, Hex(0x9cc4ff));
+    Word(c, sans, "C++", 36 * s, {m.x, m.y + 2 * s}, Hex(0x141022));
+    Word(c, sans, "C++", 36 * s, {m.x - 1, m.y - 1}, Hex(0xffffff));
     return c;
 }
 
-// The maker's mark: a snowy peak under a sun in a round frame.
+// The maker's mark: a snowy peak under a sun in a round frame. The scenery is laid out on a
+// 128-unit square and shrunk into the mark's circle.
 Canvas MakerLogo() {
     Canvas c(128, 128);
-    Vec m{64, 64};
-    c.Circle(m, 58, Hex(0x141022));
-    c.Shape(0, 0, 128, 128, [&](Vec q) { return SdCircle(q, m, 54); },
-            [&](Vec q) { return Mix(Hex(0x8fd8ff), Hex(0xfff0c0), q.y / 128); });
-    c.Circle({84, 46}, 14, Hex(0xffc83a));
-    c.Circle({84, 46}, 10, Hex(0xffe680));
+    float r = kMarkRadius, s = r / 58;
+    Vec m = kMarkMid;
+    auto at = [&](Vec q) { return Vec{m.x + (q.x - 64) * s, m.y + (q.y - 64) * s}; };
+    float inner = 54 * s;
+    c.Circle(m, r, Hex(0x141022));
+    float top = m.y - inner;
+    c.Shape(0, 0, 128, 128, [&](Vec q) { return SdCircle(q, m, inner); },
+            [&](Vec q) { return Mix(Hex(0x8fd8ff), Hex(0xfff0c0), (q.y - top) / (2 * inner)); });
+    c.Circle(at({84, 46}), 14 * s, Hex(0xffc83a));
+    c.Circle(at({84, 46}), 10 * s, Hex(0xffe680));
     auto clip = [&](std::vector<Vec> poly, Col col) {
-        c.Shape(0, 0, 128, 128, [&](Vec q) { return std::max(SdPolygon(q, poly), SdCircle(q, m, 54)); },
+        for (Vec& v : poly) v = at(v);
+        c.Shape(0, 0, 128, 128, [&](Vec q) { return std::max(SdPolygon(q, poly), SdCircle(q, m, inner)); },
                 [&](Vec) { return col; });
     };
     clip({{0, 128}, {30, 70}, {46, 86}, {62, 40}, {100, 100}, {128, 128}}, Hex(0x5b6fa8));
     clip({{62, 40}, {72, 56}, {66, 54}, {60, 60}, {54, 52}}, Hex(0xffffff));
     clip({{0, 128}, {0, 96}, {40, 88}, {80, 100}, {128, 86}, {128, 128}}, Hex(0x4caf50));
     clip({{0, 128}, {0, 108}, {60, 100}, {128, 112}, {128, 128}}, Hex(0x2f8a3a));
-    c.Ring(m, 54, 3, Hex(0xffffff));
+    c.Ring(m, inner, 3 * s, Hex(0xffffff));
     return c;
 }
 

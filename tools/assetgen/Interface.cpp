@@ -73,28 +73,38 @@ Sheet MakeOptionIcons(const TrueType& sans) {
     return s;
 }
 
+// The board is drawn as it is for the local table and mirrored for the online one, and both tables
+// write their rows into the same part of the picture: the local one a score every 28 units, the
+// online one a name and a score every 38. Bars could fit only one of them, so the rows of both sit
+// in one even well, which reaches down past the online table's fifth score and stays inside the
+// frame.
 Sheet MakeScoreboard() {
     Sheet s("common/scoreboard.png", 256, 256, 1, 1);
     Canvas& c = s.Pixels();
     Vec m{128, 128};
-    c.Box({128, 131}, {122, 118}, 22, Hex(0x000000, 0.35f));
-    c.Box(m, {120, 120}, 22, Hex(0x2b1d0e));
-    c.Shape(0, 0, 256, 256, [&](Vec q) { return SdBox(q, m, {115, 115}, 18); },
+    c.Box({128, 130}, {125, 125}, 24, Hex(0x000000, 0.35f));
+    c.Box(m, {125, 125}, 24, Hex(0x2b1d0e));
+    c.Shape(0, 0, 256, 256, [&](Vec q) { return SdBox(q, m, {121, 121}, 20); },
             [&](Vec q) { return Mix(Hex(0x3a4f8a, 0.92f), Hex(0x1c2448, 0.92f), q.y / 256); });
-    c.Shape(0, 0, 256, 256, [&](Vec q) { return std::fabs(SdBox(q, m, {109, 109}, 14)) - 2; },
+    c.Shape(0, 0, 256, 256, [&](Vec q) { return std::fabs(SdBox(q, m, {117, 117}, 16)) - 1.5f; },
             [&](Vec) { return Hex(0xf2c12e); });
-    // Header band for the title, and faint stripes behind the five rows.
-    c.Box({74, 32}, {58, 16}, 10, Hex(0xf2c12e, 0.9f));
-    c.Box({74, 32}, {55, 13}, 8, Hex(0x8a5a10, 0.85f));
-    for (int i = 0; i < 5; ++i)
-        c.Box({72, 72.0f + 28 * i}, {56, 11}, 5, Hex(0xffffff, i % 2 ? 0.06f : 0.12f));
+    // Header tab behind the title.
+    c.Box({64, 32}, {52, 15}, 10, Hex(0xf2c12e, 0.9f));
+    c.Box({64, 32}, {49, 12}, 8, Hex(0x8a5a10, 0.85f));
+    // The well of the rows (image y 50 .. 240), darker at its top as if sunk into the board.
+    const Vec wellMid{70, 145}, wellHalf{56, 95};
+    c.Shape(0, 0, 256, 256, [&](Vec q) { return SdBox(q, wellMid, wellHalf, 10); },
+            [&](Vec q) {
+                float depth = std::clamp((q.y - (wellMid.y - wellHalf.y)) / 24, 0.0f, 1.0f);
+                return Mix(Hex(0x0a0f28, 0.5f), Hex(0x0a0f28, 0.25f), depth);
+            });
+    c.Shape(0, 0, 256, 256, [&](Vec q) { return std::fabs(SdBox(q, wellMid, wellHalf, 10)) - 0.75f; },
+            [&](Vec q) { return Hex(0xffffff, q.y > wellMid.y ? 0.18f : 0.06f); });
     // A trophy on the free right-hand side.
-    c.Circle({190, 112}, 44, Hex(0xfff0a0, 0.12f));
-    DrawSymbol(c, Symbol::Trophy, {192, 116}, 70, Hex(0x6a4200));
-    DrawSymbol(c, Symbol::Trophy, {190, 112}, 70, Hex(0xffc83a));
-    c.Polygon(StarPoints({190, 100}, 10, 4.5f, 5, 0), Hex(0xfff6c0));
-    // Base line of the star chart.
-    c.Box({72, 222}, {56, 2}, 1, Hex(0xffffff, 0.35f));
+    c.Circle({190, 128}, 44, Hex(0xfff0a0, 0.12f));
+    DrawSymbol(c, Symbol::Trophy, {192, 132}, 70, Hex(0x6a4200));
+    DrawSymbol(c, Symbol::Trophy, {190, 128}, 70, Hex(0xffc83a));
+    c.Polygon(StarPoints({190, 116}, 10, 4.5f, 5, 0), Hex(0xfff6c0));
     return s;
 }
 
