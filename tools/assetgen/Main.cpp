@@ -22,8 +22,6 @@ using namespace assetgen;
 
 namespace {
 
-const char* kFontDir = "/usr/share/fonts/truetype/dejavu/";
-
 int Usage() {
     std::fprintf(stderr, "usage: orvanel_assetgen DATA_DIR [--contact-sheet DIR]\n");
     return 2;
@@ -63,9 +61,10 @@ int main(int argc, char** argv) {
     }
     try {
         fs::create_directories(data);  // fail at once on an unusable folder, before the work
-        TrueType sans(std::string(kFontDir) + "DejaVuSans-Bold.ttf");
-        TrueType serif(std::string(kFontDir) + "DejaVuSerif-Bold.ttf");
-        TrueType mono(std::string(kFontDir) + "DejaVuSansMono-Bold.ttf");
+        // The build found these fonts when it was configured (fontconfig or ORV_FONT_DIR).
+        TrueType sans(ORV_FONT_SANS);
+        TrueType serif(ORV_FONT_SERIF);
+        TrueType mono(ORV_FONT_MONO);
 
         auto sheet = [&](std::function<Sheet()> make) {
             return [&, make] {
