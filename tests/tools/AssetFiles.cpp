@@ -18,25 +18,34 @@ int RunGenerator(const std::string& args) {
 }
 
 const std::vector<ImageGrid>& Images() {
-    static const std::vector<ImageGrid> images = {
-        {"514/gfx.png", 36, 36, 49},
-        {"514/menu.png", 1024, 1024, 4},
-        {"514/logob.png", 1024, 512, 1},
-        {"common/part-shapefull.png", 32, 32, 16},
-        {"common/parts_shape.png", 32, 32, 16},
-        {"common/parts_smoke.png", 32, 32, 16},
-        {"common/parts_cluster.png", 32, 32, 16},
-        {"common/parts_stars.png", 32, 32, 16},
-        {"common/Buttons.png", 64, 64, 16},
-        {"common/options.png", 68, 68, 49},
-        {"common/scoreboard.png", 256, 256, 1},
-        {"common/icons.png", 128, 128, 16},
-        {"common/circle.png", 256, 256, 4},
-        {"common/YORVLogo.png", 32, 32, 1024},
-        {"common/YORVLogo.png", 1024, 1024, 1},
-        {"common/bandwidth.png", 64, 64, 128},
-    };
+    static const std::vector<ImageGrid> images = [] {
+        std::vector<ImageGrid> all = {
+            {"514/gfx.png", 36, 36, 49},
+            {"514/menu.png", 1024, 1024, 4},
+            {"514/logob.png", 1024, 512, 1},
+            {"common/part-shapefull.png", 32, 32, 16},
+            {"common/parts_shape.png", 32, 32, 16},
+            {"common/parts_smoke.png", 32, 32, 16},
+            {"common/parts_cluster.png", 32, 32, 16},
+            {"common/parts_stars.png", 32, 32, 16},
+            {"common/Buttons.png", 64, 64, 16},
+            {"common/options.png", 68, 68, 49},
+            {"common/scoreboard.png", 256, 256, 1},
+            {"common/icons.png", 128, 128, 16},
+            {"common/circle.png", 256, 256, 4},
+            {"common/YORVLogo.png", 32, 32, 1024},
+            {"common/YORVLogo.png", 1024, 1024, 1},
+            {"common/bandwidth.png", 64, 64, 128},
+        };
+        for (int size : AppIconSizes()) all.push_back({"icon/" + std::to_string(size) + ".png", size, size, 1});
+        return all;
+    }();
     return images;
+}
+
+const std::vector<int>& AppIconSizes() {
+    static const std::vector<int> sizes = {16, 22, 24, 32, 48, 64, 128, 256, 512};
+    return sizes;
 }
 
 const std::vector<std::string>& SoundFiles() {

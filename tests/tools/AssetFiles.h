@@ -20,6 +20,8 @@ struct ImageGrid {
     int frameW, frameH, frames;
 };
 const std::vector<ImageGrid>& Images();
+// The sizes of the application icon, icon/SIZE.png: the hicolor sizes desktops ask for.
+const std::vector<int>& AppIconSizes();
 const std::vector<std::string>& SoundFiles();
 std::vector<std::string> AllFiles();
 

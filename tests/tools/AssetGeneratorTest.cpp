@@ -42,7 +42,10 @@ TEST(AssetGenerator, ContactSheetsShowEverySheet) {
               0);
     std::set<std::string> sheets = FilesUnder(dir.Path() / "sheets");
     std::set<std::string> expected;
-    for (const ImageGrid& grid : Images()) expected.insert(fs::path(grid.path).filename().string());
+    for (const ImageGrid& grid : Images()) {
+        fs::path picture = grid.path;
+        expected.insert((picture.parent_path() == "icon" ? "icon-" : "") + picture.filename().string());
+    }
     expected.insert("vexo_font.png");
     expected.insert("YORVLogo-tiles.png");
     EXPECT_EQ(sheets, expected);

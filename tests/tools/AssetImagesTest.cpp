@@ -273,3 +273,24 @@ TEST(AssetImages, CreditMarksLeaveTheCaptionRowsClear) {
         EXPECT_GE(Ink(g.pic, x, y, 128, 128), 5000) << "mark " << f << " is too small to make out";
     }
 }
+
+// Desktops pick the icon size nearest to their need, so each size must read on its own: a round
+// badge (clear corners, solid middle) with the light blade of the sword showing.
+TEST(AssetImages, AppIconReadsAtEverySize) {
+    for (int size : AppIconSizes()) {
+        std::string rel = "icon/" + std::to_string(size) + ".png";
+        Picture p = Load(rel);
+        ASSERT_EQ(p.w, size) << rel;
+        ASSERT_EQ(p.h, size) << rel;
+        for (auto [x, y] : {std::pair{0, 0}, std::pair{size - 1, 0}, std::pair{0, size - 1}, std::pair{size - 1, size - 1}})
+            EXPECT_EQ(p.A(x, y), 0) << rel << " corner " << x << "," << y;
+        EXPECT_EQ(p.A(size / 2, size / 2), 255) << rel;
+        int blade = 0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const uint8_t* c = p.Px(x, y);
+                blade += c[3] == 255 && c[0] > 200 && c[1] > 200 && c[2] > 200;
+            }
+        EXPECT_GE(blade, size / 4) << rel << " shows no blade";
+    }
+}

@@ -20,6 +20,10 @@ Sheet MakeIcons(const TrueType& sans);        // common/icons.png
 Sheet MakeRings();                            // common/circle.png
 Sheet MakeLogo(const TrueType& sans);         // common/YORVLogo.png
 
+// The application icon at the sizes desktops ask for; the game's window uses it too.
+inline constexpr int kAppIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256, 512};
+Sheet MakeAppIcon(int size);                  // icon/SIZE.png
+
 // Sounds: the effect WAV files and the tune.
 void WriteSoundEffects(const std::filesystem::path& dataDir);
 void WriteMusic(const std::filesystem::path& dataDir);

@@ -71,7 +71,10 @@ int main(int argc, char** argv) {
                 Sheet s = make();
                 WritePng(data / s.Path(), s.Pixels());
                 if (contact.empty()) return;
-                std::string name = fs::path(s.Path()).stem().string();
+                // Named after the picture; the icon sizes (icon/16.png ...) keep their folder's name.
+                fs::path rel = s.Path();
+                std::string name = rel.stem().string();
+                if (rel.parent_path() == "icon") name = "icon-" + name;
                 WritePng(contact / (name + ".png"), ContactSheet(s));
                 if (name == "YORVLogo") {  // the loading screen also cuts it into 32 x 32 tiles
                     Sheet tiles(s.Path(), 32, 32, 1024, 32);
@@ -96,6 +99,7 @@ int main(int argc, char** argv) {
             [&] { WriteSoundEffects(data); },
         };
         for (int kind = 0; kind < 5; ++kind) jobs.push_back(sheet([kind] { return MakeParticleSheet(kind); }));
+        for (int size : kAppIconSizes) jobs.push_back(sheet([size] { return MakeAppIcon(size); }));
         RunAll(jobs);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "orvanel_assetgen: %s\n", e.what());
