@@ -1,12 +1,67 @@
 #include "io/Files.h"
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include "sys/Platform.h"
 
 namespace io {
 
 namespace {
 std::optional<rt::String> appDir;
+std::optional<rt::String> dataDir;
+std::string stateFile = kOldStateFile;
+bool playersOwn = false;  // stateFile is the player's own
+
+bool IsFolder(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
+
+// $XDG_DATA_HOME, else ~/.local/share; "" when there is no home either. A relative
+// XDG_DATA_HOME is ignored, as the base directory rules say.
+std::string PlayerDataHome() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return xdg;
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/') {
+        const passwd* user = getpwuid(getuid());
+        home = user ? user->pw_dir : nullptr;
+    }
+    return home && home[0] == '/' ? std::string(home) + "/.local/share" : std::string();
+}
+
+std::string PlayersStateFolder() {
+    std::string base = PlayerDataHome();
+    return base.empty() ? std::string() : base + "/orvanel";
+}
+
+// Writes bytes to path, making the player's own folder first (private, as the base directory
+// rules ask).
+sys::FileWrite WriteState(const std::string& path, std::string_view bytes) {
+    if (playersOwn) {
+        std::string problem = sys::MakeFolders(PlayersStateFolder(), 0700);
+        if (!problem.empty()) return {-1, problem};
+    }
+    return sys::ReplaceFileAtomically(path, bytes);
+}
+
+// The record where earlier versions kept it, copied to path when there is one.
+sys::FileRead MigrateOldState(const std::string& path) {
+    sys::FileRead old = sys::ReadRegularFile(kOldStateFile, kMaxStateBytes);
+    if (old.result != sys::FileRead::Result::Read) return old;
+    sys::FileWrite write = WriteState(path, old.bytes);
+    if (write.status == 0)
+        std::fprintf(stderr, "orvanel: copied the record %s to %s\n", kOldStateFile, path.c_str());
+    else
+        std::fprintf(stderr, "orvanel: cannot copy the record %s to %s: %s\n", kOldStateFile, path.c_str(),
+                     write.problem.c_str());
+    return old;
+}
+}  // namespace
 
 const rt::String& AppDir() {
     if (!appDir) {
@@ -17,11 +72,32 @@ const rt::String& AppDir() {
     return *appDir;
 }
 
-void SetAppDir(const rt::String& dir) { appDir = dir; }
+void SetAppDir(const rt::String& dir) {
+    appDir = dir;
+    dataDir.reset();
+}
+
+DataSearch FindDataDir() {
+    std::string app = AppDir().ToUtf8();
+    DataSearch search;
+    search.tried = {app + "/data", app + "/../share/orvanel", ORV_INSTALL_DATA_DIR};
+    for (const std::string& folder : search.tried) {
+        if (!IsFolder(folder)) continue;
+        search.found = folder;
+        break;
+    }
+    return search;
+}
+
+void SetDataDir(const rt::String& dir) { dataDir = dir; }
+
+void ReportDataFile(const rt::String& path, const std::string& problem) {
+    std::fprintf(stderr, "orvanel: cannot load %s: %s\n", PathToFilePath(path).ToUtf8().c_str(), problem.c_str());
+}
 
 rt::String PathToFilePath(const rt::String& path) {
     if (!path.StartsWith("tavren:")) return path;
-    if (path.StartsWith("tavren://data/")) return AppDir() + "/data/" + path.Slice(14);
+    if (path.StartsWith("tavren://data/")) return (dataDir ? *dataDir : AppDir() + "/data") + "/" + path.Slice(14);
     if (path.StartsWith("tavren://internal/")) return AppDir() + "/internal/" + path.Slice(18);
     if (path.StartsWith("tavren://external/")) return AppDir() + "/external/" + path.Slice(18);
     return rt::String();
@@ -58,8 +134,44 @@ rt::String LoadString(const rt::String& path) {
     return file ? rt::String::Load(file.get()) : rt::String();
 }
 
-int SaveState(const rt::String& text) { return sys::ReplaceFileAtomically(kStateFile, text.ToUtf8()); }
+std::string PlayersStateFile() {
+    std::string folder = PlayersStateFolder();
+    return folder.empty() ? std::string() : folder + "/.tavrenstate";
+}
 
-rt::String LoadState() { return LoadString(kStateFile); }
+void SetStateFile(const std::string& path) {
+    stateFile = path;
+    playersOwn = false;
+}
+
+void UsePlayersStateFile() {
+    std::string path = PlayersStateFile();
+    if (path.empty()) return;
+    stateFile = path;
+    playersOwn = true;
+}
+
+const std::string& StateFile() { return stateFile; }
+
+int SaveState(const rt::String& text) {
+    sys::FileWrite write = WriteState(stateFile, text.ToUtf8());
+    if (write.status != 0)
+        std::fprintf(stderr, "orvanel: cannot save %s: %s\n", stateFile.c_str(), write.problem.c_str());
+    return write.status;
+}
+
+rt::String LoadState() {
+    std::string path = stateFile;
+    sys::FileRead read = sys::ReadRegularFile(path, kMaxStateBytes);
+    if (read.result == sys::FileRead::Result::Missing && playersOwn) {
+        read = MigrateOldState(path);
+        path = kOldStateFile;
+    }
+    if (read.result == sys::FileRead::Result::Refused)
+        std::fprintf(stderr, "orvanel: ignoring %s (%s); starting with default settings and scores\n", path.c_str(),
+                     read.problem.c_str());
+    if (read.result != sys::FileRead::Result::Read) return rt::String();
+    return rt::String::FromFileBytes(read.bytes);
+}
 
 }  // namespace io

@@ -329,6 +329,10 @@ String String::Load(std::FILE* file) {
         bytes.append(block, n);
         if (n < sizeof block) break;
     }
+    return FromFileBytes(bytes);
+}
+
+String String::FromFileBytes(std::string_view bytes) {
     size_t size = bytes.size();
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     if (size >= 2 && ((p[0] == 0xFE && p[1] == 0xFF) || (p[0] == 0xFF && p[1] == 0xFE))) {
@@ -338,7 +342,7 @@ String String::Load(std::FILE* file) {
             units.push_back(static_cast<char16_t>(bigEndian ? (p[i] << 8) | p[i + 1] : (p[i + 1] << 8) | p[i]));
         return String(units.data(), static_cast<int>(units.size()));
     }
-    std::string_view text(bytes);
+    std::string_view text = bytes;
     if (size > 2 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) text.remove_prefix(3);
     return FromUtf8(text);
 }

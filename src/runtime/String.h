@@ -29,8 +29,10 @@ public:
     static String FromChar(int unit);
     // Decodes UTF-8 (at most 3 bytes per unit); undecodable input is taken byte by byte.
     static String FromUtf8(std::string_view bytes);
-    // The whole text of an open file: UTF-16 marks in either order, UTF-8 with or without a
-    // mark, and 8-bit text when the UTF-8 decoding fails.
+    // The text of a file's bytes: UTF-16 marks in either order, UTF-8 with or without a mark,
+    // and 8-bit text when the UTF-8 decoding fails.
+    static String FromFileBytes(std::string_view bytes);
+    // The whole text of an open file, decoded as FromFileBytes does.
     static String Load(std::FILE* file);
 
     int Length() const noexcept;

@@ -2,6 +2,7 @@
 // covered by GLFW, OpenGL or OpenAL. One implementation per platform lives beside this header.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,9 +26,44 @@ struct LocalDate {
 };
 LocalDate Now();
 
+struct FileWrite {
+    int status = 0;       // 0 written; -1 nothing could be created or opened; -2 the write failed
+    std::string problem;  // what failed and why, when status is not 0
+};
 // Replaces the file at path with bytes so that either the old or the new content survives a
-// crash or a full disk. Returns 0, -1 when the file cannot be created, -2 on a short write.
-int ReplaceFileAtomically(const std::string& path, std::string_view bytes);
+// crash or a full disk: a new file of a unique name beside it, written, synced and renamed over
+// it. A symbolic link at path is followed, so a linked file stays linked; the new file keeps the
+// old one's permissions (a new one gets 0666 under the umask). Where the folder takes no new file
+// but the file itself is writable, the file is rewritten in place. Anything at path that is not a
+// regular file is left alone.
+FileWrite ReplaceFileAtomically(const std::string& path, std::string_view bytes);
+
+struct FileRead {
+    enum class Result { Read, Missing, Refused };
+    Result result = Result::Missing;
+    std::string bytes;
+    std::string problem;  // why it was refused
+};
+// Reads a whole regular file of at most maxBytes. FIFOs, devices, folders and larger files are
+// refused without being read, so a hostile path can neither block nor fill memory.
+FileRead ReadRegularFile(const std::string& path, size_t maxBytes);
+
+// Creates the folder path and its missing parents with mode (under the umask). "" when path is
+// a folder afterwards, else what failed.
+std::string MakeFolders(const std::string& path, unsigned mode);
+
+// While it lives, standard error goes to /dev/null: for libraries that report every failed
+// attempt there when the program has one line of its own to say.
+class SilencedStandardError {
+public:
+    SilencedStandardError();
+    ~SilencedStandardError();
+    SilencedStandardError(const SilencedStandardError&) = delete;
+    SilencedStandardError& operator=(const SilencedStandardError&) = delete;
+
+private:
+    int saved_ = -1;  // the real standard error
+};
 
 // Installs handler for the fatal signals SIGSEGV, SIGILL and SIGFPE.
 void InstallFatalSignalHandler(void (*handler)(int));
