@@ -1,0 +1,77 @@
+// The SQLite file under what a host meets: a file from before the players per difficulty were
+// kept, errors that name the file, and several stores of one process writing at once.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "GameRun.h"
+#include "Sqlite.h"
+#include "SqliteStore.h"
+
+using namespace scoreserver;
+
+namespace {
+
+Submission Player(int n, int easy, int normal = 0) {
+    std::string digits = std::to_string(n);
+    Submission s{"20240601" + std::string(9 - digits.size(), '0') + digits, "Player       ", 1, {}};
+    s.bests[0] = {easy, 1};
+    s.bests[1] = {normal, 1};
+    return s;
+}
+
+class SqliteStoreTest : public testing::Test {
+protected:
+    std::string Path() const { return (dir_ / "scores.sqlite").string(); }
+    testing_support::TempDir dir_;
+};
+
+}  // namespace
+
+TEST_F(SqliteStoreTest, AFileFromBeforeTheCountsGetsThemWhenFirstOpened) {
+    {
+        SqliteDatabase db(Path());
+        db.Execute(R"sql(
+            CREATE TABLE players(identity TEXT PRIMARY KEY, name TEXT NOT NULL) WITHOUT ROWID;
+            CREATE TABLE bests(identity TEXT NOT NULL REFERENCES players(identity), difficulty INTEGER NOT NULL,
+                score INTEGER NOT NULL, count INTEGER NOT NULL, achieved INTEGER NOT NULL,
+                PRIMARY KEY(identity, difficulty)) WITHOUT ROWID;
+            INSERT INTO players VALUES('20240101000000001', 'Ann          '), ('20240101000000002', 'Bob          ');
+            INSERT INTO bests VALUES('20240101000000001', 1, 300, 1, 1000), ('20240101000000002', 1, 200, 1, 2000),
+                                    ('20240101000000002', 3, 50, 1, 2000);
+        )sql");
+    }
+    SqliteStore store(Path());
+    EXPECT_EQ(store.Tables().players, (std::array<int, kDifficulties>{2, 0, 1}));
+    OnlineTables tables = store.Submit(Player(3, 100, 10), 3000);
+    EXPECT_EQ(tables.players, (std::array<int, kDifficulties>{3, 1, 1}));
+    EXPECT_EQ(tables.top[0][0].name, "Ann          ");
+}
+
+TEST_F(SqliteStoreTest, ErrorsNameTheFile) {
+    std::filesystem::create_directory(dir_ / "folder");
+    testing_support::WriteFile(dir_ / "junk", std::string(4096, 'x'));
+    for (const std::string& path : {(dir_ / "folder").string(), (dir_ / "junk").string()}) {
+        try {
+            SqliteStore store(path);
+            ADD_FAILURE() << path << " opened";
+        } catch (const StoreError& error) {
+            EXPECT_NE(std::string(error.what()).find(path + ": "), std::string::npos) << error.what();
+        }
+    }
+}
+
+TEST_F(SqliteStoreTest, StoresOfOneProcessWriteAtOnceWithoutLosingACount) {
+    // Each worker of the server has a store of its own on the same file.
+    constexpr int kPerThread = 300;
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t)
+        writers.emplace_back([this, t] {
+            SqliteStore store(Path());
+            for (int i = 0; i < kPerThread; ++i) store.Submit(Player(t * kPerThread + i, 10 + i, i % 2), 1000 + i);
+        });
+    for (std::thread& writer : writers) writer.join();
+    SqliteStore store(Path());
+    EXPECT_EQ(store.Tables().players, (std::array<int, kDifficulties>{4 * kPerThread, 2 * kPerThread, 0}));
+    EXPECT_EQ(store.Top(1, 4 * kPerThread - 1, 5).size(), 1u);
+}
