@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -39,15 +40,15 @@ bool IsPort(std::string_view text) {
            port >= 1 && port <= 65535;
 }
 
-// "" when text is a valid HOST[:PORT], else what is wrong with it.
-std::string CheckServer(const char* text) {
-    if (!text) return "--score-server expects HOST[:PORT]";
+// "" when text is a valid HOST[:PORT], else what is wrong with it; source names where it came from.
+std::string CheckServer(const char* text, const std::string& source) {
+    if (!text) return source + " expects HOST[:PORT]";
     std::string_view server = text;
     size_t colon = server.find(':');
     if (!IsHostName(server.substr(0, colon)))
-        return "--score-server expects HOST[:PORT], got '" + std::string(server) + "'";
+        return source + " expects HOST[:PORT], got '" + std::string(server) + "'";
     if (colon != std::string_view::npos && !IsPort(server.substr(colon + 1)))
-        return "--score-server expects a port from 1 to 65535, got '" + std::string(server.substr(colon + 1)) + "'";
+        return source + " expects a port from 1 to 65535, got '" + std::string(server.substr(colon + 1)) + "'";
     return {};
 }
 }  // namespace
@@ -58,22 +59,31 @@ const char* UsageText() {
            "  --fixed-clock      advance the clock exactly 1/60 s per update, never sleep\n"
            "  --script FILE      deliver the timed input and screenshots of FILE\n"
            "  --score-server HOST[:PORT]\n"
-           "                     exchange scores with this server (default " ORV_DEFAULT_SCORE_SERVER ")\n"
+           "                     exchange scores with this server (default: ORVANEL_SCORE_SERVER,\n"
+           "                     else " ORV_DEFAULT_SCORE_SERVER ")\n"
+           "  --state FILE       keep settings, name and scores in FILE instead of\n"
+           "                     $XDG_DATA_HOME/orvanel/.tavrenstate\n"
            "  --start DIFFICULTY skip the menu: start a run on 1 Easy, 2 Normal or 3 Hard\n"
            "  --dump-level DIFFICULTY LEVEL\n"
            "                     print level LEVEL (1 or more) of DIFFICULTY (0-3) as one JSON\n"
            "                     line and exit without opening a window\n"
            "  --text             with --dump-level: print a readable map instead\n"
+           "  --version          print the version\n"
            "  --help             show this text\n";
 }
 
+const char* VersionText() { return "orvanel " ORV_VERSION "\n"; }
+
 ParseResult ParseOptions(int argc, const char* const* argv) {
     LaunchOptions options;
+    bool serverGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
         auto nextArgument = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         if (option == "--help" || option == "-h") {
             options.help = true;
+        } else if (option == "--version") {
+            options.version = true;
         } else if (option == "--fixed-clock") {
             options.fixedClock = true;
         } else if (option == "--frames") {
@@ -87,9 +97,14 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
             options.script = std::move(script.events);
         } else if (option == "--score-server") {
             const char* server = nextArgument();
-            std::string error = CheckServer(server);
+            std::string error = CheckServer(server, option);
             if (!error.empty()) return {std::nullopt, error};
             options.scoreServer = server;
+            serverGiven = true;
+        } else if (option == "--state") {
+            const char* file = nextArgument();
+            if (!file || !*file) return {std::nullopt, "--state expects a file name"};
+            options.stateFile = file;
         } else if (option == "--start") {
             if (!ParseInRange(nextArgument(), 1, 3, options.startDifficulty))
                 return {std::nullopt, "--start expects a difficulty: 1 Easy, 2 Normal or 3 Hard"};
@@ -107,6 +122,12 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
         }
     }
     if (options.dumpText && !options.dumpLevel) return {std::nullopt, "--text goes with --dump-level"};
+    const char* serverVariable = std::getenv("ORVANEL_SCORE_SERVER");
+    if (!serverGiven && serverVariable && *serverVariable) {
+        std::string error = CheckServer(serverVariable, "ORVANEL_SCORE_SERVER");
+        if (!error.empty()) return {std::nullopt, error};
+        options.scoreServer = serverVariable;
+    }
     ChosenScoreServer() = options.scoreServer;
     return {options, {}};
 }

@@ -14,7 +14,10 @@ struct LaunchOptions {
     bool fixedClock = false;
     std::vector<ScriptEvent> script;
     bool help = false;
-    std::string scoreServer = ORV_DEFAULT_SCORE_SERVER;  // HOST[:PORT]
+    bool version = false;
+    // HOST[:PORT]: --score-server, else ORVANEL_SCORE_SERVER, else the build's default.
+    std::string scoreServer = ORV_DEFAULT_SCORE_SERVER;
+    std::string stateFile;  // the record instead of the player's own; "" for that
     struct LevelDump {
         int difficulty = 0;  // 0-3
         int level = 1;
@@ -31,6 +34,8 @@ struct ParseResult {
 
 ParseResult ParseOptions(int argc, const char* const* argv);
 const char* UsageText();
+// "orvanel 1.0.0"
+const char* VersionText();
 
 // The score server, HOST[:PORT], chosen by the last successful ParseOptions; until then the
 // build's default.

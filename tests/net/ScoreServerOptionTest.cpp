@@ -1,6 +1,7 @@
 // The --score-server option: accepted forms, clear errors, and the server it exposes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,18 @@ TEST(ScoreServerOptionTest, BadServersAreRejectedWithAClearError) {
         EXPECT_NE(parsed.error.find(c.error), std::string::npos) << c.server << ": " << parsed.error;
     }
     EXPECT_FALSE(Parse({"--score-server"}).options);
+}
+
+TEST(ScoreServerOptionTest, TheEnvironmentNamesTheServerUnlessTheOptionDoes) {
+    setenv("ORVANEL_SCORE_SERVER", "scores.example.org:9000", 1);
+    EXPECT_EQ(Parse({}).options->scoreServer, "scores.example.org:9000");
+    EXPECT_EQ(Parse({"--score-server", "127.0.0.1:1"}).options->scoreServer, "127.0.0.1:1");
+    setenv("ORVANEL_SCORE_SERVER", "u@h", 1);
+    host::ParseResult bad = Parse({});
+    EXPECT_FALSE(bad.options);
+    EXPECT_NE(bad.error.find("ORVANEL_SCORE_SERVER expects HOST[:PORT], got 'u@h'"), std::string::npos) << bad.error;
+    EXPECT_TRUE(Parse({"--score-server", "127.0.0.1:1"}).options);
+    unsetenv("ORVANEL_SCORE_SERVER");
 }
 
 TEST(ScoreServerOptionTest, GameExitsWithStatusTwoOnABadPort) {
