@@ -60,6 +60,8 @@ std::string EntryJson(const RankedEntry& entry, const std::string& lead) {
 Reply Json(int status, std::string body, std::string note) {
     Reply reply{status, std::move(body) + "\n", std::move(note)};
     reply.contentType = "application/json";
+    // Public tables: community sites may read them from their own pages; never stale.
+    reply.headers = "Access-Control-Allow-Origin: *\r\nCache-Control: no-cache\r\n";
     return reply;
 }
 

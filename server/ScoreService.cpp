@@ -108,7 +108,7 @@ std::string ResponseBytes(const Reply& reply) {
                         "\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\n";
     if (reply.status == 405) bytes += "Allow: GET\r\n";
     if (reply.retryAfterSeconds > 0) bytes += "Retry-After: " + std::to_string(reply.retryAfterSeconds) + "\r\n";
-    bytes += "Connection: close\r\n\r\n";
+    bytes += reply.headers + "Connection: close\r\n\r\n";
     return bytes + reply.body;
 }
 

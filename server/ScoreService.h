@@ -24,6 +24,7 @@ struct Reply {
     std::string note;  // for the log line: who submitted, or why the request was refused
     std::string contentType = "text/plain; charset=us-ascii";  // the game's answer has always said so
     int retryAfterSeconds = 0;                                  // sent as Retry-After when above 0
+    std::string headers{};  // further header lines, each ending in "\r\n"
 };
 
 struct Request {

@@ -173,6 +173,11 @@ followLink();
 Reply LeaderboardPage() {
     Reply reply{200, kPage, "page"};
     reply.contentType = "text/html; charset=utf-8";
+    // The page needs nothing but itself and the JSON interface; the browser holds it to that.
+    reply.headers =
+        "Content-Security-Policy: default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; "
+        "connect-src 'self'; base-uri 'none'; form-action 'none'\r\nX-Content-Type-Options: nosniff\r\n"
+        "Cache-Control: no-cache\r\n";
     return reply;
 }
 

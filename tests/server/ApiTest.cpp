@@ -29,6 +29,7 @@ protected:
 
     json Parse(const Reply& reply) {
         EXPECT_EQ(reply.contentType, "application/json");
+        EXPECT_NE(reply.headers.find("Access-Control-Allow-Origin: *\r\n"), std::string::npos);
         // Safe to place inside an HTML script as it is.
         EXPECT_EQ(reply.body.find_first_of("<>&"), std::string::npos) << reply.body;
         return json::parse(reply.body);
