@@ -121,12 +121,8 @@ Reply PlayerReply(std::string_view identity, ScoreStore& store) {
 
 Reply HandleApi(std::string_view path, std::string_view query, ScoreStore& store) {
     constexpr std::string_view kPlayerPrefix = "/api/player/";
-    try {
-        if (path == "/api/scores") return Scores(query, store);
-        if (path.starts_with(kPlayerPrefix)) return PlayerReply(path.substr(kPlayerPrefix.size()), store);
-    } catch (const StoreError& error) {
-        return Error(503, "the tables cannot be read just now", std::string("store: ") + error.what());
-    }
+    if (path == "/api/scores") return Scores(query, store);
+    if (path.starts_with(kPlayerPrefix)) return PlayerReply(path.substr(kPlayerPrefix.size()), store);
     return Error(404, "unknown path", "api: unknown path");
 }
 

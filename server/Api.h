@@ -13,7 +13,8 @@
 
 namespace scoreserver {
 
-// path starts with "/api/"; query is the target after "?", or "".
+// path starts with "/api/"; query is the target after "?", or "". A failing database throws
+// StoreError, which the caller answers like any other database failure.
 Reply HandleApi(std::string_view path, std::string_view query, ScoreStore& store);
 
 }  // namespace scoreserver
