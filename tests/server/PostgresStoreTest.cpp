@@ -1,6 +1,9 @@
 // The PostgreSQL store on its own: many connections submitting the same identities at once, a
-// database restart under an open store, and errors that name the database but not its password.
+// database restart under an open store, tables loaded with psql, and errors that name the
+// database but not its password.
 #include <gtest/gtest.h>
+
+#include <libpq-fe.h>
 
 #include <thread>
 
@@ -63,6 +66,27 @@ TEST(PostgresStoreTest, AStoreOutlivesARestartOfTheDatabase) {
     EXPECT_EQ(tables.top[0][0].score, 400);
     EXPECT_EQ(tables.players[0], 1);
     EXPECT_NO_THROW(store.Check());
+}
+
+TEST(PostgresStoreTest, TablesLoadedFromElsewhereAreCountedWhenTheCountsAreEmptied) {
+    servertest::PostgresCluster cluster;
+    ASSERT_EQ(cluster.Error(), "");
+    std::string uri = cluster.NewDatabase();
+    PostgresStore(uri).Check();
+    // What a move from an SQLite file does with psql.
+    std::unique_ptr<PGconn, decltype(&PQfinish)> psql(PQconnectdb(uri.c_str()), PQfinish);
+    std::unique_ptr<PGresult, decltype(&PQclear)> loaded(
+        PQexec(psql.get(),
+               "INSERT INTO players SELECT lpad(i::text, 17, '0'), 'Moved        ' FROM generate_series(1, 40) i;"
+               "INSERT INTO bests SELECT lpad(i::text, 17, '0'), 1 + i % 3, i, 0, i FROM generate_series(1, 40) i;"
+               "DELETE FROM player_counts;"),
+        PQclear);
+    ASSERT_EQ(PQresultStatus(loaded.get()), PGRES_COMMAND_OK) << PQresultErrorMessage(loaded.get());
+    PostgresStore store(uri);
+    EXPECT_EQ(store.Tables().players, (std::array<int, kDifficulties>{13, 14, 13}));
+    Submission s{"20240101000000001", "New          ", 1, {}};
+    s.bests[2] = {1, 0};
+    EXPECT_EQ(store.Submit(s, 1000).players, (std::array<int, kDifficulties>{13, 14, 14}));
 }
 
 TEST(PostgresStoreTest, ErrorsNameTheDatabaseButNeverThePassword) {
