@@ -1,8 +1,12 @@
 #include "SqliteStore.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <map>
+#include <mutex>
+#include <thread>
 
 namespace scoreserver {
 
@@ -71,24 +75,71 @@ private:
     bool committed_ = false;
 };
 
-std::shared_ptr<std::mutex> WriteLockFor(const std::string& path) {
-    static std::mutex registryLock;
-    static std::map<std::string, std::weak_ptr<std::mutex>> registry;
-    std::error_code error;
-    std::string key = std::filesystem::weakly_canonical(path, error).string();
-    if (error) key = path;
-    std::lock_guard<std::mutex> guard(registryLock);
-    std::shared_ptr<std::mutex> lock = registry[key].lock();
-    if (!lock) registry[key] = lock = std::make_shared<std::mutex>();
-    return lock;
-}
-
 SqliteDatabase OpenDatabase(const std::string& path) {
     SqliteDatabase db(path);
     db.Execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
     db.Execute(kSchema);
+    // Pages straight from the file's mapping and a larger cache of its own: a table of a million
+    // players is a few hundred megabytes, mostly index. The shared thread below does the copying
+    // back that a commit would otherwise do now and then.
+    db.Execute("PRAGMA mmap_size=1073741824; PRAGMA cache_size=-16384; PRAGMA wal_autocheckpoint=0;");
     return db;
 }
+
+}  // namespace
+
+// What every store of one file in this process shares: the turn at writing, so that writers
+// queue here rather than sleep in SQLite's busy handler, and a thread that copies the journal
+// back into the file, so that no submission waits for the disk flushes that copying needs.
+class SqliteStore::SharedFile {
+public:
+    explicit SharedFile(const std::string& path) : db_(path), thread_([this] { CopyBack(); }) {}
+    ~SharedFile() {
+        {
+            std::lock_guard<std::mutex> guard(stopLock_);
+            stopping_ = true;
+        }
+        stop_.notify_one();
+        thread_.join();
+    }
+    SharedFile(const SharedFile&) = delete;
+    SharedFile& operator=(const SharedFile&) = delete;
+
+    static std::shared_ptr<SharedFile> For(const std::string& path) {
+        static std::mutex registryLock;
+        static std::map<std::string, std::weak_ptr<SharedFile>> registry;
+        std::error_code error;
+        std::string key = std::filesystem::weakly_canonical(path, error).string();
+        if (error) key = path;
+        std::lock_guard<std::mutex> guard(registryLock);
+        std::shared_ptr<SharedFile> shared = registry[key].lock();
+        if (!shared) registry[key] = shared = std::make_shared<SharedFile>(path);
+        return shared;
+    }
+
+    std::mutex writeLock;
+
+private:
+    void CopyBack() {
+        std::unique_lock<std::mutex> guard(stopLock_);
+        while (!stop_.wait_for(guard, std::chrono::milliseconds(200), [this] { return stopping_; })) {
+            try {
+                // Never waits for readers or writers; what it cannot copy now waits for the next round.
+                db_.Execute("PRAGMA wal_checkpoint(PASSIVE)");
+            } catch (const SqliteError&) {
+                // Another process copying at the same moment; the next round catches up.
+            }
+        }
+    }
+
+    SqliteDatabase db_;
+    std::mutex stopLock_;
+    std::condition_variable stop_;
+    bool stopping_ = false;
+    std::thread thread_;  // last: it starts once the rest is ready
+};
+
+namespace {
 
 void Step(SqliteStatement& statement) {
     statement.Step();
@@ -99,7 +150,7 @@ void Step(SqliteStatement& statement) {
 
 SqliteStore::SqliteStore(const std::string& path)
     : db_(OpenDatabase(path)),
-      writeLock_(WriteLockFor(path)),
+      shared_(SharedFile::For(path)),
       beginRead_(db_.Prepare("BEGIN")),
       beginWrite_(db_.Prepare("BEGIN IMMEDIATE")),
       commit_(db_.Prepare("COMMIT")),
@@ -130,7 +181,7 @@ SqliteStore::SqliteStore(const std::string& path)
                             .c_str())) {}
 
 OnlineTables SqliteStore::Submit(const Submission& submission, std::int64_t nowMillis) {
-    std::lock_guard<std::mutex> writer(*writeLock_);
+    std::lock_guard<std::mutex> writer(shared_->writeLock);
     Transaction transaction(beginWrite_, commit_, rollback_);
     setName_.Bind(1, submission.identity);
     setName_.Bind(2, submission.name);
@@ -233,7 +284,7 @@ std::optional<PlayerStanding> SqliteStore::Player(std::string_view identity) {
 }
 
 bool SqliteStore::RemovePlayer(std::string_view identity) {
-    std::lock_guard<std::mutex> writer(*writeLock_);
+    std::lock_guard<std::mutex> writer(shared_->writeLock);
     Transaction transaction(beginWrite_, commit_, rollback_);
     bestsOf_.Bind(1, identity);
     std::vector<std::int64_t> difficulties;
@@ -253,7 +304,7 @@ bool SqliteStore::RemovePlayer(std::string_view identity) {
 }
 
 void SqliteStore::Check() {
-    std::lock_guard<std::mutex> writer(*writeLock_);
+    std::lock_guard<std::mutex> writer(shared_->writeLock);
     Transaction transaction(beginWrite_, commit_, rollback_);
     Step(players_);
 }

@@ -1,10 +1,10 @@
 // The score tables in an SQLite file in WAL mode. Readers never wait for the writer; writers of
 // one process take turns on a lock of their own, so they queue instead of sleeping in SQLite's
-// busy handler (which stays for other processes: a backup, an admin command).
+// busy handler (which stays for other processes: a backup, an admin command). The journal is
+// copied back into the file by a thread of its own, never by a submission.
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "ScoreStore.h"
@@ -33,8 +33,10 @@ private:
     OnlineTables ReadTables();
     std::optional<RankedEntry> Ranked(std::string_view identity, int difficulty);
 
+    class SharedFile;
+
     SqliteDatabase db_;
-    std::shared_ptr<std::mutex> writeLock_;  // shared by every store of this file in the process
+    std::shared_ptr<SharedFile> shared_;  // with every store of this file in the process
     SqliteStatement beginRead_, beginWrite_, commit_, rollback_;
     SqliteStatement setName_, findBest_, insertBest_, updateBest_, countPlayer_, top_, players_;
     SqliteStatement name_, rankAbove_, bestsOf_, dropBests_, dropPlayer_, uncountPlayer_, page_;
