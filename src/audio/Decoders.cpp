@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -104,10 +105,18 @@ struct VorbisCloser {
 std::optional<AudioData> LoadAudioData(const rt::String& path) {
     rt::String lower = path.ToLower();
     bool wav = lower.EndsWith(".wav");
-    if (!wav && !lower.EndsWith(".ogg")) return std::nullopt;
+    if (!wav && !lower.EndsWith(".ogg")) {
+        io::ReportDataFile(path, "neither .wav nor .ogg");
+        return std::nullopt;
+    }
     io::FileHandle file = io::OpenFile(path, "rb");
-    if (!file) return std::nullopt;
-    return wav ? LoadWAV(file.get()) : LoadOGG(file.get());
+    if (!file) {
+        io::ReportDataFile(path, std::strerror(errno));
+        return std::nullopt;
+    }
+    std::optional<AudioData> sound = wav ? LoadWAV(file.get()) : LoadOGG(file.get());
+    if (!sound) io::ReportDataFile(path, wav ? "not a PCM WAVE sound" : "not an Ogg Vorbis sound");
+    return sound;
 }
 
 std::optional<AudioData> LoadWAV(std::FILE* file) {

@@ -16,7 +16,8 @@ struct AudioData {
     int channels = 0, bytesPerSample = 0, rate = 0;
 };
 
-// Decoded PCM from a ".wav" or ".ogg" file (the extension decides, in any case).
+// Decoded PCM from a ".wav" or ".ogg" file (the extension decides, in any case); nothing, and one
+// line on standard error naming the file, when it cannot be read or decoded.
 std::optional<AudioData> LoadAudioData(const rt::String& path);
 
 // RIFF "WAVE" with an integer PCM "fmt " chunk first; other chunks before "data" are skipped.

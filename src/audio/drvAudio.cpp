@@ -1,9 +1,13 @@
 #include "audio/drvAudio.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 
 #include "audio/Decoders.h"
 #include "runtime/Error.h"
+#include "sys/Platform.h"
 
 namespace audio {
 
@@ -43,12 +47,19 @@ drvAudio::~drvAudio() {
 }
 
 bool drvAudio::OpenDevice() {
-    for (const char* name : {static_cast<const char*>(nullptr), "Generic Hardware", "Generic Software"}) {
-        alDevice.reset(alcOpenDevice(name));
-        if (alDevice) break;
+    {
+        // OpenAL Soft and the ALSA library under it print each failed attempt, a dozen lines on a
+        // machine without sound; the one line below says all a player needs. ALSOFT_LOGLEVEL
+        // asks for the library's own account.
+        std::optional<sys::SilencedStandardError> quiet;
+        if (!std::getenv("ALSOFT_LOGLEVEL")) quiet.emplace();
+        for (const char* name : {static_cast<const char*>(nullptr), "Generic Hardware", "Generic Software"}) {
+            alDevice.reset(alcOpenDevice(name));
+            if (alDevice) break;
+        }
     }
     if (!alDevice) {
-        rt::voPrint("OpenAl error: alcOpenDevice failed");
+        std::fputs("orvanel: no audio device; playing without sound\n", stderr);
         return false;
     }
     alContext.reset(alcCreateContext(alDevice.get(), nullptr));

@@ -28,20 +28,16 @@ GameRun RunWithAudioConfig(const TempDir& dir, const std::string& config, const 
     return run;
 }
 
-size_t Count(const std::string& text, const std::string& line) {
-    size_t count = 0;
-    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++count;
-    return count;
-}
-
 TEST(GameAudioTest, WithoutAnAudioDeviceTheGameRunsSilentlyAndSaysSoOnce) {
-    TempDir dir;
-    // The wave backend alone, with no file to write: no device can be opened.
-    GameRun run =
-        RunWithAudioConfig(dir, "[general]\ndrivers = wave\n[wave]\nfile =\n", {"--fixed-clock", "--frames", "90"});
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(Count(run.output, "OpenAl error: alcOpenDevice failed\n"), 1u) << run.output;
-    EXPECT_EQ(Count(run.output, "OpenAl error"), 1u) << run.output;
+    // No device can be opened: the wave backend with no file to write, and ALSA asked for a device
+    // that does not exist (the ALSA library itself reports that at length).
+    for (const char* config : {"[general]\ndrivers = wave\n[wave]\nfile =\n",
+                               "[general]\ndrivers = alsa\n[alsa]\ndevice = orvanel-no-such-device\n"}) {
+        TempDir dir;
+        GameRun run = RunWithAudioConfig(dir, config, {"--fixed-clock", "--frames", "90"});
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.output, "orvanel: no audio device; playing without sound\n") << config;
+    }
 }
 
 TEST(GameAudioTest, TheLoadingScreenPlaysTheLogoJingle) {
