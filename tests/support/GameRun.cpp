@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -78,22 +79,33 @@ PrivateDisplay::~PrivateDisplay() {
 }
 
 GameRun RunGame(const std::vector<std::string>& args, const std::filesystem::path& workingDir,
-                int timeoutSeconds, const PrivateDisplay* display) {
+                int timeoutSeconds, const PrivateDisplay* display, const GameSetup& setup) {
     std::unique_ptr<PrivateDisplay> own;
     if (!display) {
         own = std::make_unique<PrivateDisplay>();
         display = own.get();
     }
     std::vector<std::string> environment;
-    for (char** variable = environ; *variable; ++variable)
-        if (std::string(*variable).rfind("DISPLAY=", 0) != 0) environment.push_back(*variable);
-    environment.push_back("DISPLAY=" + display->Name());
+    for (char** variable = environ; *variable; ++variable) environment.push_back(*variable);
+    // NAME=VALUE replacing any earlier value of NAME.
+    auto set = [&](const std::string& variable) {
+        std::string name = variable.substr(0, variable.find('=') + 1);
+        std::erase_if(environment, [&](const std::string& v) { return v.rfind(name, 0) == 0; });
+        environment.push_back(variable);
+    };
+    set("DISPLAY=" + display->Name());
+    set("XDG_DATA_HOME=" + (workingDir / "data-home").string());
+    for (const std::string& variable : setup.environment) set(variable);
     std::vector<char*> envp;
     for (std::string& variable : environment) envp.push_back(variable.data());
     envp.push_back(nullptr);
 
-    std::string executable = std::filesystem::absolute(GameExecutable()).string();
+    std::string executable =
+        std::filesystem::absolute(setup.executable.empty() ? GameExecutable() : setup.executable).string();
     std::vector<std::string> words = {executable};
+    bool stateGiven = std::find(args.begin(), args.end(), "--state") != args.end();
+    if (setup.recordInWorkingDir && !stateGiven)
+        words.insert(words.end(), {"--state", (workingDir / ".tavrenstate").string()});
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());

@@ -50,9 +50,18 @@ private:
     std::string name_;
 };
 
+struct GameSetup {
+    std::filesystem::path executable;      // "" for GameExecutable()
+    std::vector<std::string> environment;  // NAME=VALUE, over the test's own
+    // The record in workingDir/.tavrenstate (through --state, unless args name one); false leaves
+    // the game to find its own, for the tests of where that is.
+    bool recordInWorkingDir = true;
+};
+
 // Starts the game with args in workingDir on display (a private one when null) and waits at most
-// timeoutSeconds; a game still running then is killed.
+// timeoutSeconds; a game still running then is killed. XDG_DATA_HOME is workingDir/data-home
+// unless the setup gives it, so that no test reads or writes the real player's files.
 GameRun RunGame(const std::vector<std::string>& args, const std::filesystem::path& workingDir,
-                int timeoutSeconds = 60, const PrivateDisplay* display = nullptr);
+                int timeoutSeconds = 60, const PrivateDisplay* display = nullptr, const GameSetup& setup = {});
 
 }  // namespace testing_support
