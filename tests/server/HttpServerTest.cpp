@@ -39,6 +39,13 @@ long Metric(int port, const std::string& series) {
     return at == std::string::npos ? -1 : std::stol(text.substr(at + series.size() + 2));
 }
 
+// Waits until the flood has opened `count` connections (bounded: a test machine short of
+// descriptors fails here rather than hangs).
+bool Flooding(const Flood& flood, long count) {
+    for (int i = 0; i < 3000 && flood.Connects() < count; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return flood.Connects() >= count;
+}
+
 std::vector<std::string> Addresses(int first, int last) {
     std::vector<std::string> addresses;
     for (int i = first; i <= last; ++i) addresses.push_back("127.0.0." + std::to_string(i));
@@ -60,7 +67,7 @@ TEST_F(HttpServerTest, AnAddressHoldingHundredsOfIdleConnectionsLocksNobodyOut) 
     ASSERT_GT(server.Port(), 0) << ReadFile(Log());
     std::vector<std::string> requests = PlayerRequests(100);
     Flood attacker(server.Port(), {"127.0.0.2"}, 600, 60);
-    while (attacker.Connects() < 600) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(Flooding(attacker, 600));
     int answered = 0;
     for (const std::string& request : requests) answered += StatusOf(ExchangeFrom("127.0.0.1", server.Port(), request)) == 200;
     EXPECT_EQ(answered, 100);
@@ -76,7 +83,7 @@ TEST_F(HttpServerTest, AFullServerMakesRoomForANewAddress) {
     Client slow(server.Port());  // a player part way through a request when the flood starts
     slow.Send(requests[0].substr(0, 20));
     Flood attacker(server.Port(), {"127.0.0.2"}, 200, 60);
-    while (attacker.Connects() < 200) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(Flooding(attacker, 200));
     int answered = 0;
     for (const std::string& request : requests) answered += StatusOf(ExchangeFrom("127.0.0.1", server.Port(), request)) == 200;
     EXPECT_EQ(answered, 20);
@@ -95,7 +102,7 @@ TEST_F(HttpServerTest, OutOfDescriptorsItKeepsAnsweringAndLetsThePlayerIn) {
     rlimit limit{64, 64};
     ASSERT_EQ(prlimit(server.Pid(), RLIMIT_NOFILE, &limit, nullptr), 0);
     Flood attackers(server.Port(), Addresses(2, 9), 16, 60);
-    while (attackers.Connects() < 8 * 16) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(Flooding(attackers, 8 * 16));
     int answered = 0;
     for (const std::string& request : requests) answered += StatusOf(ExchangeFrom("127.0.0.1", server.Port(), request)) == 200;
     EXPECT_EQ(answered, 20);
