@@ -10,6 +10,7 @@
 #include <memory>
 #include <regex>
 #include <set>
+#include <sstream>
 
 #include "GameRun.h"
 
@@ -110,6 +111,36 @@ TEST_F(InstalledTree, AppStreamAcceptsTheTree) {
     std::string metainfo = ReadFile(Installed("share/metainfo/" + kAppId + ".metainfo.xml"));
     EXPECT_NE(metainfo.find("<release version=\"" ORV_VERSION "\""), std::string::npos)
         << "the newest release in the metadata is not " ORV_VERSION;
+}
+
+// The words a manual page explains: the first word of each bold line (".B word" or ".BI word ..."),
+// as the lists of options and environment variables open their items.
+std::set<std::string> ExplainedWords(const std::string& page) {
+    std::set<std::string> words;
+    const std::regex item("^\\.BI? (\\S+)");
+    std::istringstream lines(page);
+    std::smatch match;
+    for (std::string line; std::getline(lines, line);)
+        if (std::regex_search(line, match, item)) words.insert(match[1]);
+    return words;
+}
+
+// Whatever a program lists in --help (options and environment variables) its manual page explains.
+TEST_F(InstalledTree, ManualPagesExplainWhatTheProgramsList) {
+    const std::pair<const char*, const char*> programs[] = {{"bin/orvanel", "share/man/man6/orvanel.6"},
+                                                            {"bin/orvanel-score-server", "share/man/man1/orvanel-score-server.1"}};
+    const std::regex listed("--[a-z][a-z-]*|ORVANEL_[A-Z_]+");
+    for (auto [program, page] : programs) {
+        Command help = Shell(Quoted(Installed(program)) + " --help");
+        ASSERT_EQ(help.status, 0) << program << "\n" << help.output;
+        std::set<std::string> explained = ExplainedWords(ReadFile(Installed(page)));
+        int found = 0;
+        for (std::sregex_iterator it(help.output.begin(), help.output.end(), listed), end; it != end; ++it, ++found) {
+            std::string roff = std::regex_replace(it->str(), std::regex("-"), "\\-");
+            EXPECT_TRUE(explained.count(roff)) << page << " does not explain " << it->str();
+        }
+        EXPECT_GE(found, 5) << program << " --help lists hardly anything:\n" << help.output;
+    }
 }
 
 TEST_F(InstalledTree, ManualPagesRenderWithoutWarnings) {
