@@ -13,6 +13,7 @@ if [ "${1:-}" = --test ]; then
     clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils sox vorbis-tools imagemagick
     postgresql chromium chromium-driver nlohmann-json3-dev
+    nginx systemd wrk
     desktop-file-utils appstream groff-base
   )
 elif [ $# -gt 0 ]; then
