@@ -20,6 +20,7 @@
 #include "host/GlfwGame.h"
 #include "render/Graphics.h"
 #include "render/drvGraphics.h"
+#include "shell/HostPorts.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ using namespace yorv;
 
 // 5,000 records as the screens make them: sprites, rectangles, lines and text.
 void RecordFullList() {
-    Sprtup = 0;
+    drawList.sprtup = 0;
     ResetDraw();
     static const rt::String kLine("Score 0012345");
     for (int row = 0; row < 100; ++row) {
@@ -45,9 +46,9 @@ void RecordFullList() {
 }
 
 void BM_RecordAndPublish(benchmark::State& state) {
-    YORV_Font = 99;
-    YORV_ImgD.fill(16);
-    YORV_ImgD[99] = 128;
+    drawList.font = 99;
+    drawList.imgD.fill(16);
+    drawList.imgD[99] = 128;
     RecordFullList();  // first use sets up the text constant
     long allocated = 0;
     for (auto _ : state) {
@@ -55,9 +56,9 @@ void BM_RecordAndPublish(benchmark::State& state) {
         RecordFullList();
         Buffer();
         allocated += bench_support::Allocations() - before;
-        benchmark::DoNotOptimize(YORV_Buffer.data());
+        benchmark::DoNotOptimize(drawList.published.data());
     }
-    state.counters["records"] = static_cast<double>(Bufferup);
+    state.counters["records"] = static_cast<double>(drawList.bufferup);
     state.counters["allocs_per_iter"] = static_cast<double>(allocated) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_RecordAndPublish)->Unit(benchmark::kMicrosecond);
@@ -65,9 +66,9 @@ BENCHMARK(BM_RecordAndPublish)->Unit(benchmark::kMicrosecond);
 // Publishing alone: the bulk copy of 5,000 records.
 void BM_Publish(benchmark::State& state) {
     for (auto _ : state) {
-        Sprtup = 5000;
+        drawList.sprtup = 5000;
         Buffer();
-        benchmark::DoNotOptimize(YORV_Buffer.data());
+        benchmark::DoNotOptimize(drawList.published.data());
     }
 }
 BENCHMARK(BM_Publish)->Unit(benchmark::kMicrosecond);
@@ -90,12 +91,15 @@ public:
         device_ = std::make_unique<graphics::drvGraphics>(640, 480);
         graphics::SetGraphicsDevice(device_.get());
         io::SetAppDir(rt::String(dir_.string()));
-        YORV_GameNum = 514;
+        sink_ = std::make_unique<RendererSink>();
+        InstallPorts({.draw = sink_.get()});
+        flow.gameNum = 514;
         LoadImg(1, "a", 32, 32, 64);
         LoadImg(2, "b", 32, 32, 64);
     }
     ~Stage() {
-        YORV_Img.fill(nullptr);
+        InstallPorts({});
+        sink_.reset();
         graphics::SetGraphicsDevice(nullptr);
         std::filesystem::remove_all(dir_);
     }
@@ -106,6 +110,7 @@ private:
     std::filesystem::path dir_;
     std::unique_ptr<host::VoGlfwGame> host_;
     std::unique_ptr<graphics::drvGraphics> device_;
+    std::unique_ptr<RendererSink> sink_;
 };
 
 Stage& TheStage() {
@@ -116,7 +121,7 @@ Stage& TheStage() {
 // 4,999 turned and scaled sprites from one sheet, or alternating between two sheets so that every
 // record needs its own draw call.
 void PublishSprites(int sheets) {
-    Sprtup = 0;
+    drawList.sprtup = 0;
     ResetDraw();
     for (int i = 0; i < kMaxReplayed; ++i) {
         SetRot(static_cast<float>(i % 360));
@@ -129,7 +134,7 @@ void PublishSprites(int sheets) {
 void RenderFrame(graphics::drvGraphics& device) {
     device.BeginRender(640, 480);
     graphics::BeginRender(640, 480);
-    RenderWorld();
+    RenderWorld(640, 480, false);
     graphics::EndRender();
     device.EndRender();
 }
@@ -159,7 +164,7 @@ void BM_ReplayWorstCase(benchmark::State& state) {
     }
     glDisable(GL_RASTERIZER_DISCARD);
     auto iterations = static_cast<double>(state.iterations());
-    state.counters["records"] = static_cast<double>(Bufferup);
+    state.counters["records"] = static_cast<double>(drawList.bufferup);
     state.counters["draw_calls"] = static_cast<double>(stage.Device().DrawCalls() - calls) / iterations;
     state.counters["allocs_per_iter"] = static_cast<double>(allocated) / iterations;
 }

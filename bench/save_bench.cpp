@@ -15,11 +15,11 @@ using namespace yorv;
 // Full tables: every entry a different number of several digits, negatives among them.
 void FillTables() {
     SetGameNumber(514);
-    for (int i = 0; i < 256; ++i) YORV_Set[i] = i * 7 - 300;
-    for (int i = 0; i < 16; ++i) YORV_Username[i] = i * 5;
-    YORV_UserIDA = 20261212;
-    YORV_UserIDB = 123456789;
-    for (int i = 0; i < 10000; ++i) YORV_Score[i] = (i % 2 ? -1 : 1) * i * 977;
+    for (int i = 0; i < 256; ++i) player.settings[i] = i * 7 - 300;
+    for (int i = 0; i < 16; ++i) player.name[i] = i * 5;
+    player.idA = 20261212;
+    player.idB = 123456789;
+    for (int i = 0; i < 10000; ++i) player.scores[i] = (i % 2 ? -1 : 1) * i * 977;
 }
 
 // Save and Load go through the state file in the current directory: run them in a scratch one.

@@ -19,10 +19,10 @@ using namespace yorv;
 
 // Hard from level 22 on: 65 shooters and 97 traps are tried.
 void HeaviestLevel() {
-    jscrw = 800;
-    jscrh = 600;
-    YORV_GameType = 3;
-    YORV_Font = 99;  // text is laid out glyph by glyph as in the game
+    view.jscrw = 800;
+    view.jscrh = 600;
+    run.gameType = 3;
+    drawList.font = 99;  // text is laid out glyph by glyph as in the game
     GotoGame();
     Hero(kPlrLevel) = 21;
     GetLev();
@@ -40,17 +40,18 @@ void FillPools() {
     static const int kTypes[] = {kSmoke, kFalling, kBouncing, kDrifting, kScorePopUp, kSlowSmoke};
     for (int i = 0; i < kParticles; ++i) {
         ThrowParticle(Hero(kPlrX) - 300 + 2.4f * i, 100, kTypes[i % 6], i % 10, 0, 0.1f);
-        if (kTypes[i % 6] == kScorePopUp) Part(YORV_Partto, kPartExtra) = 50;
+        if (kTypes[i % 6] == kScorePopUp) Part(run.partto, kPartExtra) = 50;
     }
 }
 
 // Kept out of line so callgrind can count exactly its instructions (--toggle-collect).
 [[gnu::noinline]] void PlayUpdate() {
-    Sprtup = 0;
+    drawList.sprtup = 0;
     ResetDraw();
     Game();
     InGame();
-    Buffer();  // runs the particles, then publishes
+    DoParticles();
+    Buffer();
 }
 
 void BM_PlayUpdateHeaviest(benchmark::State& state) {
@@ -65,15 +66,15 @@ void BM_PlayUpdateHeaviest(benchmark::State& state) {
         allocated += bench_support::Allocations() - before;
     }
     state.counters["allocs_per_update"] = benchmark::Counter(static_cast<double>(allocated) / state.iterations());
-    state.counters["records"] = Bufferup;
+    state.counters["records"] = drawList.bufferup;
 }
 BENCHMARK(BM_PlayUpdateHeaviest)->Unit(benchmark::kMicrosecond);
 
 void BM_GenerateLevel(benchmark::State& state) {
     int difficulty = static_cast<int>(state.range(0));
     int level = static_cast<int>(state.range(1));
-    YORV_GameType = difficulty;
-    jscrw = 800;
+    run.gameType = difficulty;
+    view.jscrw = 800;
     for (auto _ : state) {
         Hero(kPlrLevel) = static_cast<float>(level - 1);
         BuildLevel();

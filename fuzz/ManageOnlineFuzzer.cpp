@@ -9,12 +9,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     rt::String answer = rt::String::FromUtf8(std::string_view(reinterpret_cast<const char*>(data), size));
-    yorv::YORV_OnScore[19] = 7;
-    yorv::YORV_OnScore[80] = 7;
+    yorv::online.scores[19] = 7;
+    yorv::online.scores[80] = 7;
     yorv::ManageOnline(answer);
-    if (yorv::YORV_OnScore[19] != 7 || yorv::YORV_OnScore[80] != 7) std::abort();
-    if (yorv::YORV_OnlineBoard == 0) return 0;  // a foreign answer leaves the tables as they were
+    if (yorv::online.scores[19] != 7 || yorv::online.scores[80] != 7) std::abort();
+    if (yorv::online.board == 0) return 0;  // a foreign answer leaves the tables as they were
     for (int entry = 20; entry < 80; ++entry)
-        if (yorv::YORV_OnName[entry].Length() > answer.Length()) std::abort();
+        if (yorv::online.names[entry].Length() > answer.Length()) std::abort();
     return 0;
 }

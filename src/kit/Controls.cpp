@@ -6,19 +6,9 @@
 
 #include "kit/Draw.h"
 #include "kit/State.h"
-#include "input/InputDevice.h"
+#include "kit/Ports.h"
 
 namespace yorv {
-
-std::array<float, 500> YORV_Control{};
-std::array<float, 128> YORV_Touch{};
-int mx = 0, my = 0;
-int mdAll = 0;
-int mwx = -100, mwy = -100;
-int msx = 0, msy = 0;
-float mPadx = 0, mPady = 0;
-int mPadcx = -100, mPadcy = 0;
-int KeyPadMouse = 0;
 
 namespace {
 
@@ -39,7 +29,7 @@ struct Held {
 
 bool AnyKeyDown(std::initializer_list<int> codes) {
     for (int code : codes)
-        if (input::KeyDown(code)) return true;
+        if (Input().KeyDown(code)) return true;
     return false;
 }
 
@@ -56,7 +46,8 @@ Held ReadKeyboard() {
 }
 
 Held ReadJoystick(int port, float* block) {
-    auto button = [port](int n) { return input::KeyDown(input::kJoyButtonBase + 32 * port + n) != 0; };
+    const input::InputDevice& device = Input();
+    auto button = [&device, port](int n) { return device.KeyDown(input::kJoyButtonBase + 32 * port + n) != 0; };
     Held held;
     for (int n = 0; n < 6; ++n) held.buttons[n] = button(n);
     held.back = button(6) || button(7) || button(14);
@@ -65,15 +56,15 @@ Held ReadJoystick(int port, float* block) {
     held.right = button(10);
     held.down = button(11);
 
-    float rx = input::JoyX(1, port), ry = input::JoyY(1, port);
-    if (YORV_Set[kSetInvertRightStick] == 1) ry = -ry;
+    float rx = device.JoyX(1, port), ry = device.JoyY(1, port);
+    if (player.settings[kSetInvertRightStick] == 1) ry = -ry;
     if (std::fabs(rx) > kDeadZone || std::fabs(ry) > kDeadZone) {
         block[kCtlRightX] = rx;
         block[kCtlRightY] = ry;
     }
-    held.x = input::JoyX(0, port);
-    held.y = input::JoyY(0, port);
-    if (YORV_Set[kSetInvertLeftStick] == 1) held.y = -held.y;
+    held.x = device.JoyX(0, port);
+    held.y = device.JoyY(0, port);
+    if (player.settings[kSetInvertLeftStick] == 1) held.y = -held.y;
     if (std::fabs(held.x) < kDeadZone && std::fabs(held.y) < kDeadZone) held.x = held.y = 0;
     return held;
 }
@@ -117,8 +108,8 @@ void WriteBlock(const Held& held, float* block) {
 }
 
 void MergeKeyboard() {
-    float* keyboard = &YORV_Control[0];
-    float* merged = &YORV_Control[kControlBlock];
+    float* keyboard = &controls.blocks[0];
+    float* merged = &controls.blocks[kControlBlock];
     for (int s = 0; s < kControlBlock; ++s) merged[s] += keyboard[s];
     merged[kCtlLeftX] = std::clamp(merged[kCtlLeftX], -1.0f, 1.0f);
     merged[kCtlLeftY] = std::clamp(merged[kCtlLeftY], -1.0f, 1.0f);
@@ -126,7 +117,7 @@ void MergeKeyboard() {
 
 int BlockOf(int device) {
     if (device == kDeviceKeyboard) return 0;
-    if (device == kDeviceMerged) return YORV_MixControls == 1 ? 1 : 0;
+    if (device == kDeviceMerged) return flow.mixControls == 1 ? 1 : 0;
     if (device >= 0 && device <= 3) return device + 1;
     return -1;
 }
@@ -148,95 +139,96 @@ void PadAxis(int position, int& centre, float& value) {
 
 // Device pixels to units. Before the first render the scale is still 0; positions then stay in
 // pixels instead of becoming infinite.
-float ToUnits(float pixels) { return YORV_Scale > 0 ? pixels / YORV_Scale : pixels; }
+float ToUnits(float pixels) { return view.scale > 0 ? pixels / view.scale : pixels; }
 
 }  // namespace
 
 void CapturePointer() {
-    YORV_Touch[kAnyDown] = input::KeyDown(1) ? 1.0f : 0.0f;
-    YORV_Touch[kPrimaryX] = ToUnits(input::MouseX());
-    YORV_Touch[kPrimaryY] = ToUnits(input::MouseY());
+    const input::InputDevice& device = Input();
+    controls.touch[kAnyDown] = device.KeyDown(1) ? 1.0f : 0.0f;
+    controls.touch[kPrimaryX] = ToUnits(device.MouseX());
+    controls.touch[kPrimaryY] = ToUnits(device.MouseY());
     bool lowerDown = false;
     for (int k = 0; k < kTouches; ++k) {
-        YORV_Touch[10 * k] = 0;
-        if (!input::TouchDown(k)) continue;
-        YORV_Touch[10 * k] = 1;
-        YORV_Touch[10 * k + 1] = ToUnits(input::TouchX(k));
-        YORV_Touch[10 * k + 2] = ToUnits(input::TouchY(k));
+        controls.touch[10 * k] = 0;
+        if (!device.KeyDown(input::kTouchBase + k)) continue;
+        controls.touch[10 * k] = 1;
+        controls.touch[10 * k + 1] = ToUnits(device.TouchX(k));
+        controls.touch[10 * k + 2] = ToUnits(device.TouchY(k));
         if (!lowerDown) {
-            YORV_Touch[kAnyDown] = 1;
-            YORV_Touch[kPrimaryX] = YORV_Touch[10 * k + 1];
-            YORV_Touch[kPrimaryY] = YORV_Touch[10 * k + 2];
+            controls.touch[kAnyDown] = 1;
+            controls.touch[kPrimaryX] = controls.touch[10 * k + 1];
+            controls.touch[kPrimaryY] = controls.touch[10 * k + 2];
         }
         lowerDown = true;
     }
-    mdAll = static_cast<int>(YORV_Touch[kAnyDown]);
-    mx = static_cast<int>(YORV_Touch[kPrimaryX]);
-    my = static_cast<int>(YORV_Touch[kPrimaryY]);
-    if (mdAll > 0) {
-        if (mPadcx == kNone) {
-            mPadcx = mx;
-            mPadcy = my;
+    controls.mdAll = static_cast<int>(controls.touch[kAnyDown]);
+    controls.mx = static_cast<int>(controls.touch[kPrimaryX]);
+    controls.my = static_cast<int>(controls.touch[kPrimaryY]);
+    if (controls.mdAll > 0) {
+        if (controls.mPadcx == kNone) {
+            controls.mPadcx = controls.mx;
+            controls.mPadcy = controls.my;
         }
-        if (mPadcx >= kNone + 1 && YORV_AllowMouseControl == 1) {
-            PadAxis(mx, mPadcx, mPadx);
-            PadAxis(my, mPadcy, mPady);
+        if (controls.mPadcx >= kNone + 1 && flow.allowMouseControl == 1) {
+            PadAxis(controls.mx, controls.mPadcx, controls.mPadx);
+            PadAxis(controls.my, controls.mPadcy, controls.mPady);
         }
-        if (mwx >= kNone + 1) {
-            msx = mx - mwx;
-            msy = my - mwy;
+        if (controls.mwx >= kNone + 1) {
+            controls.msx = controls.mx - controls.mwx;
+            controls.msy = controls.my - controls.mwy;
         }
-        mwx = mx;
-        mwy = my;
+        controls.mwx = controls.mx;
+        controls.mwy = controls.my;
     } else {
-        mwx = mwy = kNone;
-        mPadcx = kNone;
-        mdis[0] = 0;
+        controls.mwx = controls.mwy = kNone;
+        controls.mPadcx = kNone;
+        controls.mdis[0] = 0;
     }
 }
 
 void DoControls() {
     for (int b = 0; b < 5; ++b) {
-        float* block = &YORV_Control[kControlBlock * b];
+        float* block = &controls.blocks[kControlBlock * b];
         ClearBlock(block);
         WriteBlock(b == 0 ? ReadKeyboard() : ReadJoystick(b - 1, block), block);
-        if (b > 0 && Joy_Disable[b - 1] == 1) std::fill(block, block + kCtlRightY + 1, 0.0f);
+        if (b > 0 && controls.joyDisable[b - 1] == 1) std::fill(block, block + kCtlRightY + 1, 0.0f);
     }
-    if (YORV_MixControls == 1) MergeKeyboard();
+    if (flow.mixControls == 1) MergeKeyboard();
 }
 
 float PlayKey(int slot, int device) {
     if (slot == kCtlBackAlias) slot = kCtlBack;
     if (device == kDeviceAll) {
         float sum = 0;
-        for (int b = 0; b < 5; ++b) sum += YORV_Control[kControlBlock * b + slot];
+        for (int b = 0; b < 5; ++b) sum += controls.blocks[kControlBlock * b + slot];
         return sum;
     }
     int block = BlockOf(device);
-    return block < 0 ? 0.0f : YORV_Control[kControlBlock * block + slot];
+    return block < 0 ? 0.0f : controls.blocks[kControlBlock * block + slot];
 }
 
 float ControlX(int device, int stick) {
-    if ((device == kDeviceMerged || device == 0) && mdAll >= 1) return mPadx;
+    if ((device == kDeviceMerged || device == 0) && controls.mdAll >= 1) return controls.mPadx;
     return PlayKey(kCtlLeftX + 10 * stick, device);
 }
 
 void GuessControlMethod() {
-    KeyPadMouse = 1;
+    controls.keyPadMouse = 1;
     for (int slot = kCtlButton1; slot <= kCtlButton1 + 3; ++slot)
-        if (YORV_Control[slot] != 0) KeyPadMouse = 0;
-    if (mdAll > 0) KeyPadMouse = 2;
+        if (controls.blocks[slot] != 0) controls.keyPadMouse = 0;
+    if (controls.mdAll > 0) controls.keyPadMouse = 2;
 }
 
 void LockKeys() {
-    kdis.fill(1);
-    mdis.fill(1);
+    controls.kdis.fill(1);
+    controls.mdis.fill(1);
 }
 
 int MouseIn(float x, float y, float w, float h) {
     for (int k = 0; k < kTouches; ++k) {
-        if (YORV_Touch[10 * k] != 1) continue;
-        float tx = YORV_Touch[10 * k + 1], ty = YORV_Touch[10 * k + 2];
+        if (controls.touch[10 * k] != 1) continue;
+        float tx = controls.touch[10 * k + 1], ty = controls.touch[10 * k + 2];
         if (tx >= x && tx <= x + w && ty >= y && ty <= y + h) return 1;
     }
     return 0;
@@ -246,8 +238,8 @@ int MouseIn_Centered(float x, float y, float w, float h) { return MouseIn(x - w 
 
 int MouseIn_Radius(float x, float y, float r) {
     for (int k = 0; k < kTouches; ++k) {
-        if (YORV_Touch[10 * k] != 1) continue;
-        float dx = x - YORV_Touch[10 * k + 1], dy = y - YORV_Touch[10 * k + 2];
+        if (controls.touch[10 * k] != 1) continue;
+        float dx = x - controls.touch[10 * k + 1], dy = y - controls.touch[10 * k + 2];
         if (std::sqrt(dx * dx + dy * dy) <= r) return 1;
     }
     return 0;

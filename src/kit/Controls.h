@@ -27,18 +27,26 @@ enum ControlSlot {
 enum ControlDevice { kDeviceMerged = -1, kDeviceAll = -2, kDeviceKeyboard = -3 };
 
 inline constexpr int kControlBlock = 100;
-extern std::array<float, 500> YORV_Control;  // block 0 keyboard, blocks 1-4 joysticks 0-3
 
-// Pointer state in virtual-screen units. YORV_Touch: 10k, 10k+1, 10k+2 = touch k down, x, y;
-// 100, 101, 102 = any pointer down, primary pointer x, y.
-extern std::array<float, 128> YORV_Touch;
-extern int mx, my;          // primary pointer position
-extern int mdAll;           // 1 while the left mouse button or a touch is down
-extern int mwx, mwy;        // position at the previous update while held, -100 when released
-extern int msx, msy;        // movement since the previous update while held
-extern float mPadx, mPady;  // pointer-as-stick values, -1..1
-extern int mPadcx, mPadcy;  // the pointer stick's centre; mPadcx -100: no centre yet
-extern int KeyPadMouse;     // device last used: 0 keyboard, 1 joystick, 2 pointer
+// The controls of this update and the release locks. Written by the housekeeping (CapturePointer,
+// DoControls); the screens and play set and clear the locks kdis and mdis, and the application
+// object the joystick switches.
+struct Controls {
+    std::array<float, 500> blocks{};  // YORV_Control: block 0 keyboard, blocks 1-4 joysticks 0-3
+    // YORV_Touch, in virtual-screen units: 10k, 10k+1, 10k+2 = touch k down, x, y;
+    // 100, 101, 102 = any pointer down, primary pointer x, y.
+    std::array<float, 128> touch{};
+    int mx = 0, my = 0;          // primary pointer position
+    int mdAll = 0;               // 1 while the left mouse button or a touch is down
+    int mwx = -100, mwy = -100;  // position at the previous update while held, -100 when released
+    int msx = 0, msy = 0;        // movement since the previous update while held
+    float mPadx = 0, mPady = 0;  // pointer-as-stick values, -1..1
+    int mPadcx = -100, mPadcy = 0;  // the pointer stick's centre; mPadcx -100: no centre yet
+    int keyPadMouse = 0;         // KeyPadMouse, the device last used: 0 keyboard, 1 joystick, 2 pointer
+    std::array<int, 50> kdis{}, mdis{};  // release locks of keys and pointer: 1 until released
+    std::array<int, 10> joyDisable{};    // Joy_Disable: 1 ignores joystick n
+};
+inline Controls controls;
 
 // Housekeeping, once per update: the pointer first, then the control table.
 void CapturePointer();

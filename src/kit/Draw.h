@@ -1,16 +1,14 @@
-// The game's drawing helpers: the virtual screen, the draw state, the recorded draw list that the
-// screens fill during an update and the render replays, the image slots and the text layout.
+// The game's drawing helpers: the virtual screen and camera, the draw state, the recorded draw
+// list that the screens fill during an update and every render replays, the image slots' frame
+// grids and the text layout. The pictures themselves belong to the draw sink (kit/Ports.h).
 #pragma once
 
 #include <array>
-#include <memory>
+#include <cstddef>
+#include <type_traits>
 
 #include "kit/FontKern.h"
 #include "runtime/String.h"
-
-namespace graphics {
-class Image;
-}
 
 namespace yorv {
 
@@ -21,18 +19,24 @@ inline constexpr float kSameSize = -37171;
 // As the alpha of SetCol: keep the current alpha.
 inline constexpr float kKeepAlpha = -100;
 
-// Virtual screen: the longer window side is always YORV_TargetSize units.
-extern int YORV_TargetSize;
-extern float YORV_Scale;  // device pixels per unit, recomputed every render
-extern int jscrw, jscrh;  // virtual screen size in units
-extern int RealW, RealH, WRealW, WRealH;
-extern int YORV_Orientation;  // 1 when the virtual screen is taller than wide
-extern float scrx, scry;      // camera position, eased every render towards aimx, aimy
-extern float aimx, aimy;
-extern float YORV_ScrollSpeedX, YORV_ScrollSpeedY;  // easing divisors
-extern float YORV_ScrollX, YORV_ScrollY;            // last render's easing step
+// The virtual screen, whose longer side is always targetSize units, and the camera. Written by
+// every render (the screen follows the window, the camera eases towards its aim) and by play,
+// which aims the camera.
+struct View {
+    int targetSize = 800;        // YORV_TargetSize
+    float scale = 0;             // YORV_Scale: device pixels per unit
+    int jscrw = 800, jscrh = 600;  // virtual screen size in units
+    int realW = 0, realH = 0;    // RealW, RealH: the window in device pixels
+    int wRealW = 0, wRealH = 0;  // WRealW, WRealH
+    int orientation = 0;         // YORV_Orientation: 1 when the virtual screen is taller than wide
+    float scrx = 0, scry = 0;    // camera position
+    float aimx = 0, aimy = 0;    // where the camera eases to
+    float scrollSpeedX = 8, scrollSpeedY = 8;  // YORV_ScrollSpeedX/Y: easing divisors
+    float scrollX = 0, scrollY = 0;            // YORV_ScrollX/Y: the last render's easing step
+};
+inline View view;
 
-// Draw state: elements of YORV_DrawStyle.
+// Draw state: elements of the drawing list's style (YORV_DrawStyle).
 enum DrawStyleIndex {
     kStyleAlpha = 0,
     kStyleRed = 1,
@@ -51,26 +55,59 @@ enum DrawStyleIndex {
     kStyleTargetGreen = 16,
     kStyleTargetBlue = 17,
 };
-extern std::array<float, 50> YORV_DrawStyle;
 
-// Draw list: records of 20 floats; elements 0-8 copy the draw state, 9 is the kind.
-inline constexpr int kRecordFloats = 20;
-inline constexpr int kDrawListFloats = 150000;
-inline constexpr int kLastRecordIndex = 5000;  // recording stops once Sprtup exceeds this
-inline constexpr int kMaxReplayed = 4999;
-enum RecordField { kRecordKind = 9, kRecordSlot = 10, kRecordX = 11, kRecordY = 12 };
 enum RecordKind { kKindImage = 1, kKindRect = 2, kKindTriangle = 4, kKindLine = 5, kKindSkew = 101 };
-extern std::array<float, kDrawListFloats> YORV_Draw;    // recorded during the update
-extern std::array<float, kDrawListFloats> YORV_Buffer;  // replayed by every render
-extern int Sprtup, Bufferup;
 
+// One record of the draw list: 20 numbers, the first nine a copy of the draw state.
+struct DrawRecord {
+    float alpha, red, green, blue;
+    float sizeX, sizeY, rotation;
+    float skewX, skewY;
+    float kind;  // a RecordKind
+    float slot;  // an image's slot
+    float x, y;  // an image's or rectangle's position, or the first point
+    union {
+        float frame;  // an image's frame
+        float width;  // a rectangle's width
+        float x2;     // a line's or triangle's second point
+    };
+    union {
+        float height;
+        float y2;
+    };
+    float x3, y3;  // a triangle's third point
+    float unused[3];
+};
+inline constexpr int kRecordFloats = 20;
+static_assert(sizeof(DrawRecord) == kRecordFloats * sizeof(float));
+static_assert(std::is_trivially_copyable_v<DrawRecord> && std::is_standard_layout_v<DrawRecord>);
+static_assert(offsetof(DrawRecord, skewY) == kStyleSkewY * sizeof(float));
+static_assert(offsetof(DrawRecord, kind) == 9 * sizeof(float));
+static_assert(offsetof(DrawRecord, x) == 11 * sizeof(float));
+static_assert(offsetof(DrawRecord, frame) == 13 * sizeof(float));
+static_assert(offsetof(DrawRecord, y2) == 14 * sizeof(float));
+static_assert(offsetof(DrawRecord, y3) == 16 * sizeof(float));
+
+inline constexpr int kDrawListRecords = 7500;
+inline constexpr int kLastRecordIndex = 5000;  // recording stops once sprtup exceeds this
+inline constexpr int kMaxReplayed = 4999;
 // Image slots; 1-99 can be drawn, slots above 69 come from the shared "common/" folder.
 inline constexpr int kImageSlots = 150;
-extern std::array<std::shared_ptr<graphics::Image>, kImageSlots> YORV_Img;
-extern std::array<float, kImageSlots> YORV_ImgW, YORV_ImgH;
-extern std::array<int, kImageSlots> YORV_ImgD;  // frame counts
 
-extern int YORV_Font;  // image slot of the font sheet, 0 = none
+// The draw state, the list recorded during an update and the one the renders replay, and the
+// frame grids of the image slots. Written by the drawing helpers, published by Buffer at the end
+// of each update, replayed by each render; the loading screen fills the image slots.
+struct DrawList {
+    std::array<float, 50> style{};                        // YORV_DrawStyle, by DrawStyleIndex
+    std::array<DrawRecord, kDrawListRecords> records{};   // YORV_Draw
+    std::array<DrawRecord, kDrawListRecords> published{}; // YORV_Buffer
+    int sprtup = 0;                                       // Sprtup: records recorded
+    int bufferup = 0;                                     // Bufferup: records published
+    std::array<float, kImageSlots> imgW{}, imgH{};        // YORV_ImgW, YORV_ImgH: frame size
+    std::array<int, kImageSlots> imgD{};                  // YORV_ImgD: frame count
+    int font = 0;                                         // YORV_Font: slot of the font sheet, 0 = none
+};
+inline DrawList drawList;
 
 // Draw state.
 void ResetDraw();
@@ -93,7 +130,7 @@ void Line(float x1, float y1, float x2, float y2);
 int Text(float x, float y, const rt::String& text, int alignX = kNotGiven, int alignY = kNotGiven,
          float wavePhase = kNotGiven, float waveAmplitude = kNotGiven);
 
-// Loading.
+// Loading through the draw sink.
 void LoadImg(int slot, const rt::String& name, int frameWidth, int frameHeight, int frames);
 void LoadFont(int slot, const rt::String& name);
 
@@ -102,9 +139,10 @@ rt::String rstr(const rt::String& text, int width, const rt::String& pad);
 
 // Housekeeping step: the current clear colour moves 1/16 of the way to its target.
 void EaseClearColour();
-// End of the update: particles, the diagnostics line, then the draw list is published.
+// End of the update: the diagnostics line, then the draw list is published.
 void Buffer();
-// Replays the published draw list; called once per rendered frame.
-void RenderWorld();
+// One render of a window of width x height device pixels: fits the virtual screen, hands the
+// published list to the draw sink (cleared to black while paused) and eases the camera.
+void RenderWorld(int width, int height, bool paused);
 
 }  // namespace yorv

@@ -5,11 +5,9 @@
 
 #include "kit/Controls.h"
 #include "kit/Draw.h"
-#include "host/App.h"
+#include "kit/Ports.h"
 
 namespace yorv {
-
-int YORV_Font = 0;
 
 namespace {
 
@@ -52,8 +50,8 @@ int PromptFrame(int letter) {
             blink = prompt.blink;
         }
     }
-    if (KeyPadMouse == 1 && blink != 0 && app::Millisecs() % 500 <= 199) return blink;
-    if (KeyPadMouse == 0) return normal + 16;
+    if (controls.keyPadMouse == 1 && blink != 0 && Millisecs() % 500 <= 199) return blink;
+    if (controls.keyPadMouse == 0) return normal + 16;
     return normal;
 }
 
@@ -75,22 +73,22 @@ int MeasuredWidth(const PaddedText& s, float sizeX) {
 }
 
 bool OnScreen(float x, float y) {
-    return x > -kClipMargin && x < static_cast<float>(jscrw) + kClipMargin && y > -kClipMargin &&
-           y < static_cast<float>(jscrh) + kClipMargin;
+    return x > -kClipMargin && x < static_cast<float>(view.jscrw) + kClipMargin && y > -kClipMargin &&
+           y < static_cast<float>(view.jscrh) + kClipMargin;
 }
 
 }  // namespace
 
 int Text(float x, float y, const rt::String& text, int alignX, int alignY, float wavePhase, float waveAmplitude) {
-    if (YORV_Font == 0) return 0;
+    if (drawList.font == 0) return 0;
     if (alignX == kNotGiven) alignX = 0;
     if (alignY == kNotGiven) alignY = 0;
     if (wavePhase == kNotGiven) wavePhase = 0;
     if (waveAmplitude == kNotGiven) waveAmplitude = 0;
 
     PaddedText s(text);
-    float sx = YORV_DrawStyle[kStyleSizeX], sy = YORV_DrawStyle[kStyleSizeY];
-    float rot = static_cast<float>(static_cast<int>(YORV_DrawStyle[kStyleRotation]));
+    float sx = drawList.style[kStyleSizeX], sy = drawList.style[kStyleSizeY];
+    float rot = static_cast<float>(static_cast<int>(drawList.style[kStyleRotation]));
     float width = static_cast<float>(MeasuredWidth(s, sx));
 
     float startX = x + 0.5f * static_cast<float>(alignX) * width * SinDeg(-90 - rot);
@@ -128,7 +126,7 @@ int Text(float x, float y, const rt::String& text, int alignX, int alignY, float
         ++i;
         if (frame >= 1 && frame <= 127 && OnScreen(penX, penY)) {
             float drawY = waveAmplitude > 0 ? penY + waveAmplitude * SinDeg(penX * 0.5f + wavePhase) : penY;
-            DrawImg(YORV_Font, penX, drawY, frame);
+            DrawImg(drawList.font, penX, drawY, frame);
         }
         penX += advance * sx * stepX;
         penY -= (advance - 7) * sx * stepY;

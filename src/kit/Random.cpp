@@ -2,21 +2,19 @@
 
 #include <cmath>
 
-#include "host/App.h"
+#include "kit/Ports.h"
 
 namespace yorv {
 
 namespace random {
-
-std::uint32_t Seed = 1234;
 
 namespace {
 constexpr std::uint32_t Step(std::uint32_t state) { return state * 1664525u + 1013904223u; }
 }  // namespace
 
 float Rnd() {
-    Seed = Step(Seed);
-    return static_cast<float>(Seed >> 8) * (1.0f / 16777216.0f);
+    rng.seed = Step(rng.seed);
+    return static_cast<float>(rng.seed >> 8) * (1.0f / 16777216.0f);
 }
 
 double Rnd2(double low, double high) { return low + Rnd() * (high - low); }
@@ -25,8 +23,6 @@ double Rnd3(double range) { return Rnd() * range; }
 
 }  // namespace random
 
-int YORV_Seed = 123456;
-
 int Rand(float low, float high) {
     // The span is rounded to single precision first: Rand(5, 6) spans 1.9899998.
     float span = (high + 0.99f) - low;
@@ -34,11 +30,11 @@ int Rand(float low, float high) {
 }
 
 void SeedRnd(int seed) {
-    if (seed == kClockSeed) seed = app::Millisecs();
-    YORV_Seed = seed;
+    if (seed == kClockSeed) seed = Millisecs();
+    rng.lastSeed = seed;
     std::uint32_t state = static_cast<std::uint32_t>(seed);
     for (int i = 0; i < 21; ++i) state = random::Step(state);
-    random::Seed = state;
+    rng.seed = state;
 }
 
 void Reseed(int seed) { SeedRnd(seed); }

@@ -6,10 +6,15 @@
 
 namespace yorv {
 
+// The generator's state. Written by the generator and by SeedRnd.
+struct RandomState {
+    std::uint32_t seed = 1234;  // random::Seed, the generator state
+    int lastSeed = 123456;      // YORV_Seed: last seed handed to SeedRnd/Reseed, clock marker resolved
+};
+inline RandomState rng;
+
 // The generator itself. (Nested in yorv: a top-level `random` would clash with the C library.)
 namespace random {
-
-extern std::uint32_t Seed;  // generator state; 1234 at start-up
 
 // Advances the generator one step and returns its top 24 bits as a float in [0, 1).
 // The value is exact in single precision; callers form derived values in double.
@@ -25,8 +30,6 @@ using random::Rnd;
 
 // The seed value that asks for a seed from the host clock.
 constexpr int kClockSeed = -37171650;
-
-extern int YORV_Seed;  // last seed handed to SeedRnd/Reseed, clock marker resolved; 123456 at start
 
 // A whole number from low to high inclusive.
 int Rand(float low, float high);

@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "kit/Draw.h"
-#include "host/App.h"
+#include "kit/Ports.h"
 
 namespace yorv {
 
 void DrawDriftingBackdrop() {
-    float turn = static_cast<float>(app::Millisecs()) * 0.015625f;
+    float turn = static_cast<float>(Millisecs()) * 0.015625f;
     BGRot(turn, 1, 0.4f);
     float offset = std::fmod(turn, 64.0f);
     if (offset < 0) offset += 64;

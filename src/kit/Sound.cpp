@@ -2,15 +2,11 @@
 
 #include <algorithm>
 
-#include "audio/Audio.h"
-#include "kit/State.h"
+#include "kit/Ports.h"
 #include "kit/Random.h"
+#include "kit/State.h"
 
 namespace yorv {
-
-std::array<std::shared_ptr<audio::Sound>, 100> YORV_SFX;
-int YORV_LChan = 0;
-rt::String YORV_LastTune;
 
 namespace {
 
@@ -19,8 +15,8 @@ constexpr int kFrameworkSounds = 90;  // slots above play at normal pitch
 
 // Files 0-69 are the game's own, 70-99 the framework's.
 rt::String EffectPath(int file) {
-    if (file < 10) return rt::String(YORV_GameNum) + "/sfx/00" + rt::String(file) + ".wav";
-    if (file < 70) return rt::String(YORV_GameNum) + "/sfx/0" + rt::String(file) + ".wav";
+    if (file < 10) return rt::String(flow.gameNum) + "/sfx/00" + rt::String(file) + ".wav";
+    if (file < 70) return rt::String(flow.gameNum) + "/sfx/0" + rt::String(file) + ".wav";
     return rt::String("common/0") + rt::String(file) + ".wav";
 }
 
@@ -35,57 +31,49 @@ float EffectRate(int slot, float rate) {
 }  // namespace
 
 void LoadSFX(int slot, int file) {
-    YORV_SFX[slot] = nullptr;
+    sound.loaded[slot] = false;
     if (file == -1) file = slot;
     if (file < 0 || file > 99) return;
-    YORV_SFX[slot] = audio::LoadSound(EffectPath(file));
+    sound.loaded[slot] = Speakers().LoadEffect(slot, EffectPath(file));
 }
 
 void PlaySFX(int slot, float rate, float volume, float pan) {
     rate = EffectRate(slot, rate);
     volume = std::clamp(volume, 0.0f, 0.99f);
     pan = std::clamp(pan, -1.0f, 1.0f);
-    YORV_Set[kSetEffectVolume] = std::clamp(YORV_Set[kSetEffectVolume], 0, 10);
-    if (!YORV_SFX[slot]) return;
-
-    YORV_LChan = (YORV_LChan + 1) % kEffectChannels;
-    audio::StopChannel(YORV_LChan);
-    // The channel keeps its settings across sounds, so they are set before the sound starts:
-    // set afterwards, its first moments would play with the previous effect's rate and volume.
-    audio::SetChannelRate(YORV_LChan, rate);
-    audio::SetChannelVolume(YORV_LChan, volume * static_cast<float>(YORV_Set[kSetEffectVolume]) * 0.1f);
-    audio::SetChannelPan(YORV_LChan, pan);
-    audio::PlaySound(YORV_SFX[slot], YORV_LChan, 0);
+    int& effectVolume = player.settings[kSetEffectVolume];
+    effectVolume = std::clamp(effectVolume, 0, 10);
+    if (!sound.loaded[slot]) return;
+    sound.lChan = (sound.lChan + 1) % kEffectChannels;
+    Speakers().PlayEffect(slot, sound.lChan, rate, volume * static_cast<float>(effectVolume) * 0.1f, pan);
 }
 
 void PlayTune(const rt::String& name, int loop) {
     if (name.Length() == 0) return;
-    YORV_LastTune = name;
-    if (YORV_MusicPlaying != 0) {
-        audio::StopMusic();
-        YORV_MusicPlaying = 0;
-    }
-    audio::PlayMusic(rt::String(YORV_GameNum) + "/sfx/" + name + ".ogg", loop);
-    YORV_MusicPlaying = 1;
-    YORV_Set[kSetMusicVolume] = std::clamp(YORV_Set[kSetMusicVolume], 0, 10);
-    audio::SetMusicVolume(static_cast<float>(YORV_Set[kSetMusicVolume]) * 0.0999f);
+    sound.lastTune = name;
+    if (sound.musicPlaying != 0) StopTune();
+    Speakers().PlayMusic(rt::String(flow.gameNum) + "/sfx/" + name + ".ogg", loop);
+    sound.musicPlaying = 1;
+    int& musicVolume = player.settings[kSetMusicVolume];
+    musicVolume = std::clamp(musicVolume, 0, 10);
+    Speakers().SetMusicVolume(static_cast<float>(musicVolume) * 0.0999f);
 }
 
 void PauseTune() {
-    if (YORV_MusicPlaying != 1) return;
-    YORV_MusicPlaying = 2;
-    audio::PauseMusic();
+    if (sound.musicPlaying != 1) return;
+    sound.musicPlaying = 2;
+    Speakers().PauseMusic();
 }
 
 void ResumeTune() {
-    if (YORV_MusicPlaying != 2) return;
-    YORV_MusicPlaying = 1;
-    audio::ResumeMusic();
+    if (sound.musicPlaying != 2) return;
+    sound.musicPlaying = 1;
+    Speakers().ResumeMusic();
 }
 
 void StopTune() {
-    audio::StopMusic();
-    YORV_MusicPlaying = 0;
+    Speakers().StopMusic();
+    sound.musicPlaying = 0;
 }
 
 }  // namespace yorv

@@ -1,21 +1,22 @@
 // The game's sound and music helpers: numbered effect slots played on 32 rotating channels with
 // the player's effect volume, and one named tune at a time with a playing/paused/stopped flag.
+// The sounds themselves belong to the sound sink (kit/Ports.h).
 #pragma once
 
 #include <array>
-#include <memory>
 
 #include "runtime/String.h"
 
-namespace audio {
-class Sound;
-}
-
 namespace yorv {
 
-extern std::array<std::shared_ptr<audio::Sound>, 100> YORV_SFX;  // effect slots
-extern int YORV_LChan;          // effect channel used last, 0-31
-extern rt::String YORV_LastTune;  // name of the tune played last
+// Written by the helpers below.
+struct SoundState {
+    std::array<bool, 100> loaded{};  // effect slots holding a sound (YORV_SFX)
+    int lChan = 0;                   // YORV_LChan: effect channel used last, 0-31
+    rt::String lastTune;             // YORV_LastTune: name of the tune played last
+    int musicPlaying = 0;            // YORV_MusicPlaying: 0 stopped, 1 playing, 2 paused
+};
+inline SoundState sound;
 
 // Rate that asks for a random pitch (game sounds) or normal pitch (framework sounds above 90).
 inline constexpr float kAutoRate = -1;

@@ -4,14 +4,11 @@
 
 #include "kit/State.h"
 #include "kit/Random.h"
-#include "host/App.h"
+#include "io/Files.h"
 #include "runtime/Stack.h"
+#include "sys/Platform.h"
 
 namespace yorv {
-
-std::array<int, 16> YORV_Username{};
-int YORV_UserIDA = 0;
-int YORV_UserIDB = 0;
 
 namespace {
 
@@ -22,12 +19,12 @@ constexpr int kNameField = 203;
 constexpr int kIdentityField = 219;
 constexpr int kScoresField = 222;
 
-int SettingsModulus() { return YORV_GameNum + 1000; }
-int BlockModulus() { return 23 * YORV_GameNum + 1237; }
+int SettingsModulus() { return flow.gameNum + 1000; }
+int BlockModulus() { return 23 * flow.gameNum + 1237; }
 
 // Remainders keep the dividend's sign, as C++'s % does.
 int AddToSum(int sum, int value) { return (sum + value) % SettingsModulus(); }
-int AddToBlock(int sum, int index, int value) { return (sum + (index + 1) + value + YORV_GameNum) % BlockModulus(); }
+int AddToBlock(int sum, int index, int value) { return (sum + (index + 1) + value + flow.gameNum) % BlockModulus(); }
 
 void Push(rt::StringStack& record, int value) {
     static const rt::String separator("|");
@@ -45,27 +42,27 @@ int Field(const rt::Array<rt::String>& fields, int index) { return fields[index]
 rt::String BuildRecord() {
     rt::StringStack record;
     record.Push("YORV_v2.0|");
-    YORV_Set[kSetGameNumber] = YORV_GameNum;
+    player.settings[kSetGameNumber] = flow.gameNum;
     int settings = 0;
     for (int i = 0; i < kSavedSettings; ++i) {
-        Push(record, YORV_Set[i]);
-        settings = AddToSum(settings, YORV_Set[i]);
+        Push(record, player.settings[i]);
+        settings = AddToSum(settings, player.settings[i]);
     }
     Push(record, settings);
     int identity = 0;
-    for (int n : YORV_Username) {
+    for (int n : player.name) {
         Push(record, n);
         identity = AddToSum(identity, n);
     }
-    Push(record, YORV_UserIDA);
-    identity = AddToSum(identity, YORV_UserIDA);
-    Push(record, YORV_UserIDB);
-    identity = AddToSum(identity, YORV_UserIDB);
+    Push(record, player.idA);
+    identity = AddToSum(identity, player.idA);
+    Push(record, player.idB);
+    identity = AddToSum(identity, player.idB);
     Push(record, identity);
     int block = 0;
-    for (int i = 0; i < static_cast<int>(YORV_Score.size()); ++i) {
-        Push(record, YORV_Score[i]);
-        block = AddToBlock(block, i, YORV_Score[i]);
+    for (int i = 0; i < static_cast<int>(player.scores.size()); ++i) {
+        Push(record, player.scores[i]);
+        block = AddToBlock(block, i, player.scores[i]);
         if (i % kBlock == kBlock - 1) {
             Push(record, block);
             block = 0;
@@ -74,9 +71,9 @@ rt::String BuildRecord() {
     return record.Join();
 }
 
-void Save() { app::SaveState(BuildRecord()); }
+void Save() { io::SaveState(BuildRecord()); }
 
-void Load() { InstallRecord(app::LoadState()); }
+void Load() { InstallRecord(io::LoadState()); }
 
 namespace {
 
@@ -85,11 +82,11 @@ bool InstallSettings(const rt::Array<rt::String>& fields) {
     int n = fields.Length();
     int sum = 0;
     for (int m = 1; m <= kSavedSettings && m < n; ++m) {
-        YORV_Set[m - 1] = Field(fields, m);
-        sum = AddToSum(sum, YORV_Set[m - 1]);
+        player.settings[m - 1] = Field(fields, m);
+        sum = AddToSum(sum, player.settings[m - 1]);
     }
     if (n > kSettingsChecksumField && Field(fields, kSettingsChecksumField) != sum) SetDefaults();
-    if (YORV_Set[kSetGameNumber] != YORV_GameNum) {
+    if (player.settings[kSetGameNumber] != flow.gameNum) {
         SetDefaults();
         return false;
     }
@@ -100,37 +97,37 @@ void InstallIdentity(const rt::Array<rt::String>& fields) {
     int n = fields.Length();
     int sum = 0;
     for (int m = kNameField; m < kNameField + 16 && m < n; ++m) {
-        YORV_Username[m - kNameField] = Field(fields, m);
-        sum = AddToSum(sum, YORV_Username[m - kNameField]);
+        player.name[m - kNameField] = Field(fields, m);
+        sum = AddToSum(sum, player.name[m - kNameField]);
     }
     if (n > kIdentityField) {
-        YORV_UserIDA = Field(fields, kIdentityField);
-        sum = AddToSum(sum, YORV_UserIDA);
+        player.idA = Field(fields, kIdentityField);
+        sum = AddToSum(sum, player.idA);
         if (n > kIdentityField + 1) {
-            YORV_UserIDB = Field(fields, kIdentityField + 1);
-            sum = AddToSum(sum, YORV_UserIDB);
+            player.idB = Field(fields, kIdentityField + 1);
+            sum = AddToSum(sum, player.idB);
             if (n > kIdentityField + 2 && Field(fields, kIdentityField + 2) != sum) {
-                YORV_UserIDA = 0;
-                YORV_UserIDB = 0;
+                player.idA = 0;
+                player.idB = 0;
                 NewUser();
                 return;
             }
         }
     }
-    if (YORV_UserIDA == 0) NewUser();
+    if (player.idA == 0) NewUser();
 }
 
 void InstallScores(const rt::Array<rt::String>& fields) {
     int n = fields.Length();
     int f = kScoresField;
     int block = 0;
-    for (int i = 0; i < static_cast<int>(YORV_Score.size()); ++i) {
-        if (f < n) YORV_Score[i] = Field(fields, f);
-        block = AddToBlock(block, i, YORV_Score[i]);
+    for (int i = 0; i < static_cast<int>(player.scores.size()); ++i) {
+        if (f < n) player.scores[i] = Field(fields, f);
+        block = AddToBlock(block, i, player.scores[i]);
         if (i % kBlock == kBlock - 1 && f + 1 < n) {
             // A damaged block is cleared; every other block keeps its scores.
             if (Field(fields, f + 1) != block)
-                for (int j = i - (kBlock - 1); j <= i; ++j) YORV_Score[j] = 0;
+                for (int j = i - (kBlock - 1); j <= i; ++j) player.scores[j] = 0;
             f += 2;
             block = 0;
         } else {
@@ -144,39 +141,46 @@ void InstallScores(const rt::Array<rt::String>& fields) {
 void InstallRecord(const rt::String& record) {
     rt::Array<rt::String> fields = record.Split("|");
     SetDefaults();
-    YORV_UserIDA = 0;
+    player.idA = 0;
     NewUser();
     if (!(fields[0] == rt::String("YORV_v2.0"))) return;
     if (!InstallSettings(fields)) return;
     InstallIdentity(fields);
-    if (YORV_Set[kSetOverscan] > 0) YORV_Set[kSetOverscan] = 0;
-    YORV_Set[kSetScreenshotMode] = 0;
-    YORV_ScreenshotMode = 0;
-    YORV_DebugMode = YORV_Set[kSetDebugMode];
+    if (player.settings[kSetOverscan] > 0) player.settings[kSetOverscan] = 0;
+    player.settings[kSetScreenshotMode] = 0;
+    flow.screenshotMode = 0;
+    flow.debugMode = player.settings[kSetDebugMode];
     InstallScores(fields);
 }
 
 void MakeIdentity(const std::array<int, 7>& date, float random) {
-    YORV_Username[0] = 46;  // "Name"
-    YORV_Username[1] = 65;
-    YORV_Username[2] = 77;
-    YORV_Username[3] = 69;
-    YORV_UserIDA = date[0] * 10000 + TwoDigits(date[1]) * 100 + TwoDigits(date[2]);
-    YORV_UserIDB += TwoDigits(date[3]) * 10000000 + TwoDigits(date[4]) * 100000 + TwoDigits(date[5]) * 1000;
-    YORV_UserIDB += static_cast<int>(std::floor(static_cast<double>(random) * 999.99));
+    player.name[0] = 46;  // "Name"
+    player.name[1] = 65;
+    player.name[2] = 77;
+    player.name[3] = 69;
+    player.idA = date[0] * 10000 + TwoDigits(date[1]) * 100 + TwoDigits(date[2]);
+    player.idB += TwoDigits(date[3]) * 10000000 + TwoDigits(date[4]) * 100000 + TwoDigits(date[5]) * 1000;
+    player.idB += static_cast<int>(std::floor(static_cast<double>(random) * 999.99));
 }
 
 void NewUser() {
     Reseed(kClockSeed);
-    rt::Array<int> now = app::GetDate();
-    std::array<int, 7> date{};
-    for (int i = 0; i < 7; ++i) date[static_cast<size_t>(i)] = now[i];
-    MakeIdentity(date, Rnd());
+    sys::LocalDate now = sys::Now();
+    MakeIdentity({now.year, now.month, now.day, now.hour, now.minute, now.second, 0}, Rnd());
 }
 
 rt::String MyUserID() {
     rt::String zeros("00000000000000000");
-    return (zeros + rt::String(YORV_UserIDA)).Slice(-8) + (zeros + rt::String(YORV_UserIDB)).Slice(-9);
+    return (zeros + rt::String(player.idA)).Slice(-8) + (zeros + rt::String(player.idB)).Slice(-9);
+}
+
+rt::String MyName() {
+    std::array<char16_t, kNameCells> units{};
+    for (int i = 0; i < kNameCells; ++i) units[i] = static_cast<char16_t>(player.name[i] + 32);
+    rt::String name(units.data(), kNameCells);
+    static const rt::String kPlaceholder = "Name         ";
+    if (name == kPlaceholder) return "Enter Name   ";
+    return name;
 }
 
 }  // namespace yorv

@@ -1,5 +1,6 @@
-// The save record: settings, the player's name, the user identity and the local score tables,
-// written as one text of "|"-terminated decimal fields with checksums over each part.
+// The save record: settings, the player's name, the user identity and the local score tables
+// (the player's profile, kit/State.h), written as one text of "|"-terminated decimal fields with
+// checksums over each part.
 #pragma once
 
 #include <array>
@@ -7,10 +8,6 @@
 #include "runtime/String.h"
 
 namespace yorv {
-
-extern std::array<int, 16> YORV_Username;  // character code - 32; entries 0..12 are the name
-extern int YORV_UserIDA;                   // creation date, YYYYMMDD
-extern int YORV_UserIDB;                   // creation time HHMMSS and a random 0..999
 
 // The record text of the tables as they stand (sets the game-number setting first).
 rt::String BuildRecord();
@@ -28,5 +25,7 @@ void NewUser();
 void MakeIdentity(const std::array<int, 7>& date, float random);
 // The 17-digit identity text: date, then time and random part.
 rt::String MyUserID();
+// The player's name as exactly 13 characters; the untouched placeholder reads "Enter Name".
+rt::String MyName();
 
 }  // namespace yorv

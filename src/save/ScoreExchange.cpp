@@ -1,18 +1,11 @@
 #include "save/ScoreExchange.h"
 
-#include "save/SaveRecord.h"
-#include "save/Scrambler.h"
-#include "shell/MyGame.h"
-#include "shell/NameEntry.h"
 #include "kit/State.h"
-#include "host/Options.h"
-#include "net/HttpRequest.h"
+#include "save/SaveRecord.h"
+#include "save/ScrambleTable.h"
+#include "save/Scrambler.h"
 
 namespace yorv {
-
-int YORV_GameVersion = 1;
-int YORV_WebQueue = 0;
-rt::String YORV_WebReceived;
 
 namespace {
 
@@ -22,15 +15,15 @@ rt::String FourDigits(int value) { return (rt::String("0000") + rt::String(value
 
 rt::String ScoreText(int mode) {
     rt::StringStack text;
-    for (const rt::String& piece : {MyUserID(), rt::String("{"), MyName(), rt::String("{"), FourDigits(YORV_GameNum),
-                                    rt::String("{"), FourDigits(YORV_GameVersion), rt::String("{"), FourDigits(mode),
+    for (const rt::String& piece : {MyUserID(), rt::String("{"), MyName(), rt::String("{"), FourDigits(flow.gameNum),
+                                    rt::String("{"), FourDigits(kGameVersion), rt::String("{"), FourDigits(mode),
                                     rt::String("{")})
         text.Push(piece);
     if (mode == 0) {
-        for (int d = 1; d <= YORV_Levels; ++d) {
-            text.Push(rt::String(YORV_Score[20 * d]));
+        for (int d = 1; d <= online.levels; ++d) {
+            text.Push(rt::String(player.scores[20 * d]));
             text.Push("{");
-            text.Push(rt::String(YORV_Score[20 * d + 10]));
+            text.Push(rt::String(player.scores[20 * d + 10]));
             text.Push("{");
         }
     }
@@ -45,53 +38,53 @@ rt::String EscapeScoreText(const rt::String& text) {
     return escaped;
 }
 
-rt::String ScoreUrlPrefix() {
-    return rt::String("http://") + rt::String(host::ScoreServer()) + "/Scores.php?Game=" + FourDigits(YORV_GameNum) +
-           "&Score=";
+rt::String ScoreUrlPrefix(const std::string& server) {
+    return rt::String("http://") + rt::String(server) + "/Scores.php?Game=" + FourDigits(flow.gameNum) + "&Score=";
 }
 
 void ManageOnline(const rt::String& answer) {
-    YORV_CanSend = 1;
-    YORV_OnlineBoard = 1;
+    Exchange().canSend = 1;
+    online.board = 1;
     rt::Array<rt::String> fields = answer.Split("{");
     if (!(fields[0] == rt::String("OnlineScores"))) {
-        YORV_OnlineBoard = 0;
+        online.board = 0;
         return;
     }
     auto field = [&fields](int index) { return index < fields.Length() ? fields[index] : rt::String(); };
-    for (int d = 1; d <= YORV_Levels; ++d) {
+    for (int d = 1; d <= online.levels; ++d) {
         for (int r = 0; r < 5; ++r) {
             int f = 22 * (d - 1) + 4 * r + 3;
-            YORV_OnScore[20 * d + r] = field(f).Length() == 0 ? 0 : field(f).ToInt();
-            YORV_OnName[20 * d + r] = field(f - 1);
+            online.scores[20 * d + r] = field(f).Length() == 0 ? 0 : field(f).ToInt();
+            online.names[20 * d + r] = field(f - 1);
         }
     }
 }
 
-void SendScores(int mode) {
-    if (auto* game = dynamic_cast<MyGame*>(app::GetApp())) game->SendScores(mode);
+ScoreExchange& Exchange() {
+    static ScoreExchange exchange;
+    return exchange;
 }
 
-void MyGame::SendScores(int mode) {
-    if (YORV_AllowName == 0 || YORV_CanSend != 1 || MyName() == rt::String(kPlaceholderName)) return;
-    YORV_CanSend = 0;
-    GetURL(ScoreUrlPrefix(), Scramble(ScoreText(mode)), 1);
+void ScoreExchange::SendScores(int mode) {
+    if (flow.allowName == 0 || canSend != 1 || MyName() == rt::String(kPlaceholderName)) return;
+    canSend = 0;
+    GetURL(ScoreUrlPrefix(server), Scramble(ScoreText(mode)), 1);
 }
 
-void MyGame::GetURL(const rt::String& prefix, const rt::String& text, int escape) {
+void ScoreExchange::GetURL(const rt::String& prefix, const rt::String& text, int escape) {
     rt::String url = prefix + (escape == 1 ? EscapeScoreText(text) : text);
     request_ = std::make_shared<net::HttpRequest>("GET", url, this);
     request_->Send();
-    YORV_WebQueue = 1;
-    YORV_WebReceived = "N/A";
+    webQueue = 1;
+    webReceived = "N/A";
 }
 
-void MyGame::OnHttpRequestComplete(net::HttpRequest& request) {
+void ScoreExchange::OnHttpRequestComplete(net::HttpRequest& request) {
     if (&request == request_.get()) {
-        YORV_WebQueue = 2;
-        YORV_WebReceived = request.ResponseText();
+        webQueue = 2;
+        webReceived = request.ResponseText();
     }
-    YORV_CanSend = 1;
+    canSend = 1;
     if (request.ResponseText().Slice(0, 12) == rt::String("OnlineScores")) ManageOnline(request.ResponseText());
 }
 

@@ -9,8 +9,12 @@
 
 namespace yorv {
 
-extern rt::String YORV_Keyword;
-extern std::array<int, 64> YORV_Scramble;
+// The keyword and the table derived from it and the game number. Written by the setters below.
+struct ScramblerState {
+    rt::String keyword{"orvanel"};  // YORV_Keyword; replaced by the real keyword before anything is scrambled
+    std::array<int, 64> table{};    // YORV_Scramble
+};
+inline ScramblerState scrambler;
 
 void SetKeyword(const rt::String& keyword);
 void SetGameNumber(int number);

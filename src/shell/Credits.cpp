@@ -8,14 +8,9 @@
 #include "kit/ScreenArt.h"
 #include "kit/State.h"
 #include "kit/Sound.h"
-#include "host/App.h"
+#include "kit/Ports.h"
 
 namespace yorv {
-
-std::array<rt::String, 1024> YORV_Cred;
-int YORV_Creds = 0;
-int YORV_CredTickA = 0;
-int YORV_CredTickB = 0;
 
 namespace {
 
@@ -33,28 +28,28 @@ bool HeldAnywhere(int slot) { return PlayKey(slot, kDeviceAll) != 0; }
 
 // Each entry is on show for 360 timer steps; holding a direction runs the roll five times as fast.
 void AdvanceRoll() {
-    YORV_CredTickA += 1;
+    credits.tickA += 1;
     if (HeldAnywhere(kCtlUp) || HeldAnywhere(kCtlLeft) || HeldAnywhere(kCtlRight) || HeldAnywhere(kCtlDown))
-        YORV_CredTickA += 4;
-    if (YORV_CredTickA > 270) {
-        YORV_CredTickA -= 360;
-        YORV_CredTickB += kFields;
+        credits.tickA += 4;
+    if (credits.tickA > 270) {
+        credits.tickA -= 360;
+        credits.tickB += kFields;
     }
     // The last entry only pads the roll: it is never shown in the middle.
-    if (YORV_CredTickB >= YORV_Creds - kFields) YORV_CredTickB = 0;
+    if (credits.tickB >= credits.creds - kFields) credits.tickB = 0;
 }
 
 // Any button, back or the pointer closes the screen once everything held when it opened is released.
 void CloseOnPress() {
     bool held = HeldAnywhere(kCtlButton1) || HeldAnywhere(kCtlButton2) || HeldAnywhere(kButton3) ||
-                HeldAnywhere(kCtlBack) || mdAll != 0;
+                HeldAnywhere(kCtlBack) || controls.mdAll != 0;
     if (!held) {
-        kdis[kLockClose] = 0;
+        controls.kdis[kLockClose] = 0;
         return;
     }
-    if (kdis[kLockClose] != 0) return;
+    if (controls.kdis[kLockClose] != 0) return;
     LockKeys();
-    YORV_OptCred = 0;
+    flow.overlay = Overlay::None;
     PlaySFX(kSoundSelect);
 }
 
@@ -78,11 +73,11 @@ void CornerCaptions(float w, float h) {
 
 // A zoom factor that grows from 0 to 1 within a few timer steps as sin(T) rises past -k/10.
 float Zoom(float k) {
-    return std::clamp(std::sin(static_cast<float>(YORV_CredTickA) * kD2R) * 10 + k, 0.0f, 1.0f);
+    return std::clamp(std::sin(static_cast<float>(credits.tickA) * kD2R) * 10 + k, 0.0f, 1.0f);
 }
 
 void Rings(float cx, float cy) {
-    float ms = static_cast<float>(app::Millisecs());
+    float ms = static_cast<float>(Millisecs());
     SetSize(Zoom(9) * 1.9f);
     SetCol(255, 255, 255, 0.1f);
     DrawImg(kCircleSheet, cx, cy, 3);
@@ -105,20 +100,20 @@ void EntryOnShow(float cx, float cy) {
     ResetDraw();
     float z = Zoom(6);
     SetSize(0.75f * z);
-    int e = YORV_CredTickB;
+    int e = credits.tickB;
     for (int field = 0; field < kFields; ++field)
-        Caption(cx, cy + 32.0f * static_cast<float>(field - 2) * z, YORV_Cred[e + field]);
+        Caption(cx, cy + 32.0f * static_cast<float>(field - 2) * z, credits.cred[e + field]);
 }
 
 // The heading of the entry on show and of the sixteen after it, fading out downwards.
 void SideList(float h) {
     ResetDraw();
     SetSize(0.25f);
-    if (YORV_Creds == 0) return;
+    if (credits.creds == 0) return;
     for (int line = 0; line < kSideLines; ++line) {
         int n = kSideLines - 1 - line;
         Alpha(std::clamp(static_cast<float>(n) * 0.05f, 0.0f, 1.0f));
-        const rt::String& heading = YORV_Cred[(YORV_CredTickB + kFields * line) % YORV_Creds];
+        const rt::String& heading = credits.cred[(credits.tickB + kFields * line) % credits.creds];
         Text(8, h - 192 + 12.0f * static_cast<float>(line), heading, 0, 1, 0, 0);
     }
 }
@@ -126,16 +121,16 @@ void SideList(float h) {
 void Counters(float w) {
     ResetDraw();
     SetSize(0.5f);
-    Text(w - 4, 4, "Plays : " + rt::String(YORV_Set[kSetPlays]), 2, 0, 0, 0);
-    Text(w - 4, 26, rt::String(RealW) + ":" + rt::String(RealH), 2, 0, 0, 0);
+    Text(w - 4, 4, "Plays : " + rt::String(player.settings[kSetPlays]), 2, 0, 0, 0);
+    Text(w - 4, 26, rt::String(view.realW) + ":" + rt::String(view.realH), 2, 0, 0, 0);
 }
 
 }  // namespace
 
 void AddCredit(const rt::String& f0, const rt::String& f1, const rt::String& f2, const rt::String& f3,
                const rt::String& f4) {
-    if (YORV_Creds + kFields > static_cast<int>(YORV_Cred.size())) return;
-    for (const rt::String* field : {&f0, &f1, &f2, &f3, &f4}) YORV_Cred[YORV_Creds++] = *field;
+    if (credits.creds + kFields > static_cast<int>(credits.cred.size())) return;
+    for (const rt::String* field : {&f0, &f1, &f2, &f3, &f4}) credits.cred[credits.creds++] = *field;
 }
 
 void DefaultCredits() {
@@ -155,8 +150,8 @@ void DefaultCredits() {
 }
 
 int Credits() {
-    float w = static_cast<float>(jscrw), h = static_cast<float>(jscrh);
-    float cx = static_cast<float>(jscrw / 2), cy = static_cast<float>(jscrh / 2);
+    float w = static_cast<float>(view.jscrw), h = static_cast<float>(view.jscrh);
+    float cx = static_cast<float>(view.jscrw / 2), cy = static_cast<float>(view.jscrh / 2);
     AdvanceRoll();
     DrawDriftingBackdrop();
     CloseOnPress();

@@ -1,6 +1,5 @@
-// The loading screen: loads the font, the pictures and the sounds in stages, one or two files per
-// update so that the window keeps refreshing, while the framework's logo assembles itself from
-// falling tiles above a "Loading" text on a sand-coloured screen.
+#include "shell/LoadScreen.h"
+
 #include "kit/Draw.h"
 #include "kit/State.h"
 #include "kit/Sound.h"
@@ -40,7 +39,7 @@ void LoadSounds(int stage) {
 
 void LoadStage(int stage) {
     if (stage == 1) {
-        YORV_Set[100] = 1;
+        player.settings[kSetLoadingStarted] = 1;
         LoadFont(99, "bandwidth");
     }
     for (const ImageStage& image : kImageStages)
@@ -51,8 +50,8 @@ void LoadStage(int stage) {
 // Each tile falls into place from above: the bottom rows land first, the right-hand columns last.
 void DrawLogo(int stage) {
     SetSize(0.5f);
-    float left = static_cast<float>(jscrw / 2) - 239.85f;
-    float top = static_cast<float>(jscrh / 2) - 239.85f;
+    float left = static_cast<float>(view.jscrw / 2) - 239.85f;
+    float top = static_cast<float>(view.jscrh / 2) - 239.85f;
     for (int c = 0; c < 32; ++c) {
         for (int r = 0; r < 32; ++r) {
             float height = 30 - (static_cast<float>(r) - 0.3f * static_cast<float>(c)) * 0.25f - static_cast<float>(stage);
@@ -66,29 +65,29 @@ void DrawLogo(int stage) {
 void DrawLoadingScreen(int stage) {
     ResetDraw();
     SetCol(180, 160, 120);
-    Rect(-128, -128, static_cast<float>(jscrw + 256), static_cast<float>(jscrh + 256), 0, 0);
+    Rect(-128, -128, static_cast<float>(view.jscrw + 256), static_cast<float>(view.jscrh + 256), 0, 0);
     ResetDraw();
     if (stage > 2) DrawLogo(stage);
     ResetDraw();
-    if (YORV_Font == 0) return;
+    if (drawList.font == 0) return;
     rt::String dots;
     for (int i = 0; i <= stage % 4; ++i) dots += ".";
-    Text(static_cast<float>(jscrw / 2), static_cast<float>(jscrh - 64), dots + "Loading" + dots, 1, 1);
+    Text(static_cast<float>(view.jscrw / 2), static_cast<float>(view.jscrh - 64), dots + "Loading" + dots, 1, 1);
 }
 
 }  // namespace
 
 void LoadScreen() {
-    if (YORV_Loader >= kLastStage) {
-        YORV_Loader = 0;
+    if (flow.loader >= kLastStage) {
+        flow.loader = 0;
     } else {
-        LoadStage(YORV_Loader);
+        LoadStage(flow.loader);
     }
-    if (YORV_Loader > 0) {
-        ++YORV_Loader;
-        YORV_MenuPos[10] = -64;
+    if (flow.loader > 0) {
+        ++flow.loader;
+        flow.menuPos[kMenuIntro] = -64;
     }
-    DrawLoadingScreen(YORV_Loader);
+    DrawLoadingScreen(flow.loader);
 }
 
 }  // namespace yorv

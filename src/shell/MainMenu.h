@@ -19,7 +19,7 @@ int Button(int slot, float x, float y, int frame);
 int Menu_Basic(std::span<const rt::String> items);
 // One update of the main page list.
 void Menu_A_Plus();
-// One update of the main menu screen (mode 0).
+// One update of the main menu screen (the menu mode).
 void MainMenu();
 
 }  // namespace yorv

@@ -4,20 +4,19 @@
 #include <array>
 #include <initializer_list>
 
-#include "save/SaveRecord.h"
 #include "kit/Controls.h"
 #include "kit/Draw.h"
+#include "kit/Ports.h"
 #include "kit/ScreenArt.h"
-#include "kit/State.h"
 #include "kit/Sound.h"
-#include "host/App.h"
-#include "input/InputDevice.h"
+#include "kit/State.h"
+#include "save/SaveRecord.h"
+#include "save/ScoreExchange.h"
 
 namespace yorv {
 
 namespace {
 
-constexpr int kSelected = 47;  // YORV_MenuPos element: the selected cell
 // kdis elements: the lock of moves, blanking, advancing and finishing; the repeat countdown of
 // the character change; the current repeat delay.
 constexpr int kLock = 0, kRepeatCountdown = 1, kRepeatDelay = 2;
@@ -36,15 +35,15 @@ bool AnythingHeld() {
     return false;
 }
 
-float CellX(int i) { return static_cast<float>(jscrw / 2 - 192 + 32 * i); }
-float CellY(int i, int selected) { return static_cast<float>(jscrh / 2 - (i == selected ? 8 : 0)); }
+float CellX(int i) { return static_cast<float>(view.jscrw / 2 - 192 + 32 * i); }
+float CellY(int i, int selected) { return static_cast<float>(view.jscrh / 2 - (i == selected ? 8 : 0)); }
 
 // Whether the first down touch inside the cell's box selects it.
 bool CellTouched(float x, float y) {
     for (int k = 0; k < 10; ++k) {
-        if (YORV_Touch[10 * k] != 1) continue;
-        float tx = YORV_Touch[10 * k + 1], ty = YORV_Touch[10 * k + 2];
-        if (tx >= x - 16 && tx <= x + 14 && ty >= y - 16 && ty <= y + 14) return mdAll > 0;
+        if (controls.touch[10 * k] != 1) continue;
+        float tx = controls.touch[10 * k + 1], ty = controls.touch[10 * k + 2];
+        if (tx >= x - 16 && tx <= x + 14 && ty >= y - 16 && ty <= y + 14) return controls.mdAll > 0;
     }
     return false;
 }
@@ -66,14 +65,14 @@ Steps DrawCell(int i, int& selected) {
     SetCol(255, 255, 255, 1);
     if (CellTouched(x, y)) selected = i;
     y = CellY(i, selected);
-    unsigned value = static_cast<unsigned>(YORV_Username[i]);
-    if (YORV_Font >= 1 && YORV_Font <= 99) DrawImg(YORV_Font, x + 8, y - 8, value > 128 ? 0 : static_cast<int>(value));
+    unsigned value = static_cast<unsigned>(player.name[i]);
+    if (drawList.font >= 1 && drawList.font <= 99) DrawImg(drawList.font, x + 8, y - 8, value > 128 ? 0 : static_cast<int>(value));
     Steps steps;
     SetRot(90);
     if (i == selected) {
         Text(x, y - 60, ">", 1, 1);
         Text(x, y + 60, "<", 1, 1);
-        bool tapOpen = mdAll > 0 && kdis[kLock] == 0;
+        bool tapOpen = controls.mdAll > 0 && controls.kdis[kLock] == 0;
         steps.forwards = tapOpen && MouseIn_Centered(x - 8, y - 60, 64, 40) != 0;
         steps.backwards = tapOpen && MouseIn_Centered(x - 8, y + 60, 64, 40) != 0;
     }
@@ -83,31 +82,31 @@ Steps DrawCell(int i, int& selected) {
 
 // A held step repeats after 30 updates, then 15, then every 2; releasing starts over.
 void ChangeCharacter(int cell, Steps taps) {
-    int countdown = std::max(kdis[kRepeatCountdown] - 1, 0);
-    kdis[kRepeatCountdown] = countdown;
+    int countdown = std::max(controls.kdis[kRepeatCountdown] - 1, 0);
+    controls.kdis[kRepeatCountdown] = countdown;
     bool forwards = Held(kCtlUp) || taps.forwards;
     bool backwards = Held(kCtlDown) || taps.backwards;
     if (!forwards && !backwards) {
-        kdis[kRepeatCountdown] = 0;
-        kdis[kRepeatDelay] = kFirstRepeat;
+        controls.kdis[kRepeatCountdown] = 0;
+        controls.kdis[kRepeatDelay] = kFirstRepeat;
         return;
     }
     if (countdown != 0) return;
-    int& value = YORV_Username[cell];
+    int& value = player.name[cell];
     value = backwards ? PreviousNameChar(value) : NextNameChar(value);
-    kdis[kRepeatCountdown] = kdis[kRepeatDelay];
-    kdis[kRepeatDelay] = std::max(kdis[kRepeatDelay] - 15, 2);
+    controls.kdis[kRepeatCountdown] = controls.kdis[kRepeatDelay];
+    controls.kdis[kRepeatDelay] = std::max(controls.kdis[kRepeatDelay] - 15, 2);
     PlaySFX(kSoundMove);
 }
 
 void Lock() {
-    kdis[kLock] = 1;
+    controls.kdis[kLock] = 1;
     PlaySFX(kSoundMove);
 }
 
 // Left, right, blanking and advancing; the selection wraps at both ends.
 void MoveSelection(int& s) {
-    bool open = kdis[kLock] == 0;
+    bool open = controls.kdis[kLock] == 0;
     bool left = Held(kCtlLeft), right = Held(kCtlRight);
     if (left) {
         if (open) {
@@ -121,17 +120,17 @@ void MoveSelection(int& s) {
         }
     }
     if (!left && !right && Held(kCtlButton2) && open) {
-        YORV_Username[s] = kSpace;
+        player.name[s] = kSpace;
         s = std::max(s - 1, 0);
         Lock();
         return;
     }
-    if (Held(kCtlButton1) && input::KeyDown(kEnterKey) == 0 && kdis[kLock] == 0) {
-        int carried = YORV_Username[s];
+    if (Held(kCtlButton1) && Input().KeyDown(kEnterKey) == 0 && controls.kdis[kLock] == 0) {
+        int carried = player.name[s];
         s = std::min(s + 1, kNameCells - 1);
         Lock();
         // The next letter starts from the one just left.
-        if (YORV_Username[s] == kSpace) YORV_Username[s] = carried;
+        if (player.name[s] == kSpace) player.name[s] = carried;
         return;
     }
     if (s < 0) s = kNameCells - 1;
@@ -141,9 +140,9 @@ void MoveSelection(int& s) {
 bool FinishIcon() {
     SetSize(0.75f);
     DrawImg(kIconSheet, 48, 38, kIconBack);
-    bool tapped = MouseIn_Centered(48, 38, 96, 96) != 0 && mdAll > 0;
+    bool tapped = MouseIn_Centered(48, 38, 96, 96) != 0 && controls.mdAll > 0;
     // The button-4 prompt alternates each second between the joystick and the keyboard picture.
-    KeyPadMouse = app::Millisecs() % 2000 < 1000 ? 1 : 0;
+    controls.keyPadMouse = Millisecs() % 2000 < 1000 ? 1 : 0;
     SetSize(0.5f);
     Text(48, 84, "Finish", 1, 1);
     Text(48, 66, rt::String::FromChar(kPromptCode) + "I", 1, 1);
@@ -167,11 +166,11 @@ int PreviousNameChar(int value) {
 
 int EnterName() {
     DrawDriftingBackdrop();
-    if (!AnythingHeld()) kdis[kLock] = 0;
+    if (!AnythingHeld()) controls.kdis[kLock] = 0;
     SetSize(1.25f);
-    Text(static_cast<float>(jscrw / 2), static_cast<float>(jscrh / 2 - 128), "Enter Your Name", 1, 1);
+    Text(static_cast<float>(view.jscrw / 2), static_cast<float>(view.jscrh / 2 - 128), "Enter Your Name", 1, 1);
 
-    int& s = YORV_MenuPos[kSelected];
+    int& s = flow.menuPos[kNameSelected];
     if (s < 0 || s >= kNameCells) s = 0;  // the element is shared with the options screen's scroll
     Steps taps;
     for (int i = 0; i < kNameCells; ++i) {
@@ -182,24 +181,15 @@ int EnterName() {
     MoveSelection(s);
 
     bool tapped = FinishIcon();
-    bool finish = Held(kButton4) || Held(kCtlBack) || input::KeyDown(kEnterKey) != 0 || tapped;
-    if (kdis[kLock] == 0 && finish) {
-        YORV_ForceSend = 1;
-        YORV_OptCred = 0;
+    bool finish = Held(kButton4) || Held(kCtlBack) || Input().KeyDown(kEnterKey) != 0 || tapped;
+    if (controls.kdis[kLock] == 0 && finish) {
+        Exchange().forceSend = 1;
+        flow.overlay = Overlay::None;
         PlaySFX(kSoundSelect);
         LockKeys();
         Save();
     }
     return 0;
-}
-
-rt::String MyName() {
-    std::array<char16_t, kNameCells> units{};
-    for (int i = 0; i < kNameCells; ++i) units[i] = static_cast<char16_t>(YORV_Username[i] + 32);
-    rt::String name(units.data(), kNameCells);
-    static const rt::String kPlaceholder = "Name         ";
-    if (name == kPlaceholder) return "Enter Name   ";
-    return name;
 }
 
 }  // namespace yorv

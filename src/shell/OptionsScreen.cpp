@@ -4,20 +4,18 @@
 #include <array>
 #include <cstdlib>
 
-#include "save/SaveRecord.h"
 #include "kit/Controls.h"
 #include "kit/Draw.h"
+#include "kit/Housekeeping.h"
 #include "kit/ScreenArt.h"
-#include "kit/State.h"
 #include "kit/Sound.h"
+#include "kit/State.h"
+#include "save/SaveRecord.h"
 
 namespace yorv {
 
 namespace {
 
-// YORV_MenuPos elements: scroll velocity, scroll target (row 0's position), scroll position,
-// highlighted row.
-constexpr int kVelocity = 46, kTarget = 47, kPosition = 48, kHighlight = 49;
 // kdis elements: buttons 1 and 2; left and right; up and down; the pointer on a row (33) and what
 // it is doing (34: 1 a row tapped, -1 the list dragged, -2 volume marks dragged); button 3 and
 // back; no following of the highlighted row after a flick.
@@ -50,23 +48,23 @@ constexpr std::array<Row, kRows> kTable{{
 }};
 
 bool Held(int slot) { return PlayKey(slot, kDeviceAll) != 0; }
-bool Highlighted(int row) { return YORV_MenuPos[kHighlight] == row; }
+bool Highlighted(int row) { return flow.menuPos[kOptionsHighlight] == row; }
 
 // The list eases towards its target; a flick's velocity decays by one unit per update.
 void Scroll() {
-    int p = YORV_MenuPos[kPosition], t = YORV_MenuPos[kTarget], v = YORV_MenuPos[kVelocity];
+    int p = flow.menuPos[kOptionsPosition], t = flow.menuPos[kOptionsTarget], v = flow.menuPos[kOptionsVelocity];
     int next = static_cast<int>(static_cast<float>(p) - static_cast<float>(p - t) * 0.125f);
-    YORV_MenuPos[kPosition] = std::abs(next - t) < 1 ? t : next;
-    YORV_MenuPos[kTarget] = std::min(t, 128) + v;
+    flow.menuPos[kOptionsPosition] = std::abs(next - t) < 1 ? t : next;
+    flow.menuPos[kOptionsTarget] = std::min(t, 128) + v;
     v = std::clamp(v, -8, 8);
     if (v > 0) v -= 1;
     if (v < 0) v += 1;
-    YORV_MenuPos[kVelocity] = v;
+    flow.menuPos[kOptionsVelocity] = v;
 }
 
 void Close() {
     LockKeys();
-    YORV_OptCred = 0;
+    flow.overlay = Overlay::None;
     PlaySFX(kSoundSelect);
     Save();
 }
@@ -76,66 +74,66 @@ void ProcessRows(int p) {
         const Row& row = kTable[r];
         int activated = Option(p + kRowPitch * r, row.setting, r, row.icon, row.label, row.min, row.max, row.style);
         if (r == 0 && activated == 1) {
-            YORV_MenuPos[kHighlight] = 0;
+            flow.menuPos[kOptionsHighlight] = 0;
             Close();
         }
         if (r == 1 && activated == 1) FullscreenFlip();
-        if (r == 6) YORV_ScreenshotMode = YORV_Set[kSetScreenshotMode];
-        if (r == 7) YORV_DebugMode = YORV_Set[kSetDebugMode];
+        if (r == 6) flow.screenshotMode = player.settings[kSetScreenshotMode];
+        if (r == 7) flow.debugMode = player.settings[kSetDebugMode];
     }
 }
 
 void Drag() {
-    if (mdAll == 0 || (kdis[kPointerUse] != 0 && kdis[kPointerUse] != kDragList)) return;
-    kdis[kPointerUse] = kDragList;
-    int v = static_cast<int>(2.0f * static_cast<float>(msy) + static_cast<float>(YORV_MenuPos[kVelocity]));
-    YORV_MenuPos[kVelocity] = v;
-    if (std::abs(v) > 3) kdis[kNoFollow] = 1;
+    if (controls.mdAll == 0 || (controls.kdis[kPointerUse] != 0 && controls.kdis[kPointerUse] != kDragList)) return;
+    controls.kdis[kPointerUse] = kDragList;
+    int v = static_cast<int>(2.0f * static_cast<float>(controls.msy) + static_cast<float>(flow.menuPos[kOptionsVelocity]));
+    flow.menuPos[kOptionsVelocity] = v;
+    if (std::abs(v) > 3) controls.kdis[kNoFollow] = 1;
 }
 
 void ReleaseLocks() {
-    if (!Held(kCtlButton1) && !Held(kCtlButton2)) kdis[kLockButtons] = 0;
-    if (!Held(kCtlLeft) && !Held(kCtlRight)) kdis[kLockSides] = 0;
-    if (mdAll == 0) kdis[kLockTap] = kdis[kPointerUse] = 0;
+    if (!Held(kCtlButton1) && !Held(kCtlButton2)) controls.kdis[kLockButtons] = 0;
+    if (!Held(kCtlLeft) && !Held(kCtlRight)) controls.kdis[kLockSides] = 0;
+    if (controls.mdAll == 0) controls.kdis[kLockTap] = controls.kdis[kPointerUse] = 0;
 }
 
 void MoveHighlight() {
     bool up = Held(kCtlUp), down = Held(kCtlDown);
     if (!up && !down) {
-        kdis[kLockUpDown] = 0;
+        controls.kdis[kLockUpDown] = 0;
         return;
     }
-    if (kdis[kLockUpDown] != 0) return;
-    int& highlight = YORV_MenuPos[kHighlight];
+    if (controls.kdis[kLockUpDown] != 0) return;
+    int& highlight = flow.menuPos[kOptionsHighlight];
     if (up && highlight > 0)
         highlight -= 1;
     else if (down && highlight < kRows - 1)
         highlight += 1;
     else
         return;  // the highlight does not wrap
-    kdis[kLockUpDown] = 1;
-    kdis[kNoFollow] = 0;
+    controls.kdis[kLockUpDown] = 1;
+    controls.kdis[kNoFollow] = 0;
     PlaySFX(kSoundMove);
 }
 
 void Leave() {
     bool held = Held(kButton3) || Held(kCtlBack);
     if (!held) {
-        kdis[kLockLeave] = 0;
+        controls.kdis[kLockLeave] = 0;
         return;
     }
-    if (kdis[kLockLeave] != 0) return;
+    if (controls.kdis[kLockLeave] != 0) return;
     Close();
-    kdis[kNoFollow] = 0;
+    controls.kdis[kNoFollow] = 0;
 }
 
 // The highlighted row is scrolled into view unless a flick asked the list to stay put.
 void Follow(int y, int row) {
-    if (!Highlighted(row) || kdis[kNoFollow] != 0) return;
+    if (!Highlighted(row) || controls.kdis[kNoFollow] != 0) return;
     if (y < 64)
-        YORV_MenuPos[kTarget] += 16;
-    else if (y >= jscrh - 63)
-        YORV_MenuPos[kTarget] -= 16;
+        flow.menuPos[kOptionsTarget] += 16;
+    else if (y >= view.jscrh - 63)
+        flow.menuPos[kOptionsTarget] -= 16;
 }
 
 void DrawBar(int y, int row, float bx) {
@@ -143,11 +141,11 @@ void DrawBar(int y, int row, float bx) {
     Ink(row % 9 + 1, lit ? 1.25f : 0.6f);
     Alpha(lit ? 0.75f : 0.5f);
     Rect(bx, static_cast<float>(y - 34), 420, 68, 0, 0);
-    if (MouseIn(bx, static_cast<float>(y - 34), 420, 68) != 0 && kdis[kPointerUse] == 0) {
-        kdis[kNoFollow] = 0;
+    if (MouseIn(bx, static_cast<float>(y - 34), 420, 68) != 0 && controls.kdis[kPointerUse] == 0) {
+        controls.kdis[kNoFollow] = 0;
         if (!lit) {
-            YORV_MenuPos[kHighlight] = row;
-            kdis[kLockTap] = kdis[kPointerUse] = 1;
+            flow.menuPos[kOptionsHighlight] = row;
+            controls.kdis[kLockTap] = controls.kdis[kPointerUse] = 1;
             PlaySFX(kSoundMove);
         }
     }
@@ -166,13 +164,13 @@ void DrawIconAndLabel(int y, int icon, const rt::String& label, float bx) {
 void Switch(int y, int& value, int row, int style) {
     static const rt::String kOff = "Off   ", kOn = "    On", kStandard = "   Standard", kInverted = "Inverted   ";
     const rt::String& word = style == kStyleInvert ? (value != 0 ? kInverted : kStandard) : (value != 0 ? kOn : kOff);
-    float x = static_cast<float>(jscrw / 2 + 72);
+    float x = static_cast<float>(view.jscrw / 2 + 72);
     Text(x, static_cast<float>(y - 8), word, 1, 1);
-    bool pointerFree = kdis[kPointerUse] == 0 || kdis[kPointerUse] == kDragMarks;
-    if (Highlighted(row) && MouseIn_Centered(x, static_cast<float>(y), 220, 62) != 0 && kdis[kLockTap] == 0 &&
+    bool pointerFree = controls.kdis[kPointerUse] == 0 || controls.kdis[kPointerUse] == kDragMarks;
+    if (Highlighted(row) && MouseIn_Centered(x, static_cast<float>(y), 220, 62) != 0 && controls.kdis[kLockTap] == 0 &&
         pointerFree) {
         value = 1 - value;
-        kdis[kLockTap] = kdis[kPointerUse] = 1;
+        controls.kdis[kLockTap] = controls.kdis[kPointerUse] = 1;
         PlaySFX(kSoundMove);
     }
 }
@@ -180,13 +178,13 @@ void Switch(int y, int& value, int row, int style) {
 // Eleven marks rising left to right, the current level drawn as "#"; the pointer drags the level.
 void Volume(int y, int& value, int row) {
     for (int i = 0; i <= 10; ++i) {
-        float x = static_cast<float>(jscrw / 2 + 22 * i - 88);
+        float x = static_cast<float>(view.jscrw / 2 + 22 * i - 88);
         if (i == value)
             Text(x, static_cast<float>(y + 2), "#", 1, 1);
         else
             Text(x, static_cast<float>(y + 2 - 2 * i), ".", 1, 1);
         if (Highlighted(row) && MouseIn_Centered(x - 6, static_cast<float>(y), 22, 46) != 0) {
-            kdis[kPointerUse] = kDragMarks;
+            controls.kdis[kPointerUse] = kDragMarks;
             if (i != value) {
                 value = i;
                 PlaySFX(kSoundMove);
@@ -197,18 +195,18 @@ void Volume(int y, int& value, int row) {
 
 // Left and right step the value; button 1 or 2 flips a switch or jumps a volume to its other end.
 int KeyInput(int& value, int min, int max) {
-    if (Held(kCtlLeft) && kdis[kLockSides] == 0) {
+    if (Held(kCtlLeft) && controls.kdis[kLockSides] == 0) {
         value -= 1;
-        kdis[kLockSides] = 1;
+        controls.kdis[kLockSides] = 1;
         PlaySFX(kSoundMove);
     }
-    if (Held(kCtlRight) && kdis[kLockSides] == 0) {
+    if (Held(kCtlRight) && controls.kdis[kLockSides] == 0) {
         value += 1;
-        kdis[kLockSides] = 1;
+        controls.kdis[kLockSides] = 1;
         PlaySFX(kSoundMove);
     }
     value = std::clamp(value, min, max);
-    if (kdis[kLockButtons] == 0 && (Held(kCtlButton1) || Held(kCtlButton2))) {
+    if (controls.kdis[kLockButtons] == 0 && (Held(kCtlButton1) || Held(kCtlButton2))) {
         value = value == min ? max : min;
         PlaySFX(kSoundSelect);
         LockKeys();
@@ -221,25 +219,25 @@ int KeyInput(int& value, int min, int max) {
 
 int Option(int y, int setting, int row, int icon, const rt::String& label, int min, int max, int style) {
     Follow(y, row);
-    if (y < -96 || y > jscrh + 96) return 0;
-    float bx = static_cast<float>(jscrw / 2 - 210);
+    if (y < -96 || y > view.jscrh + 96) return 0;
+    float bx = static_cast<float>(view.jscrw / 2 - 210);
     DrawBar(y, row, bx);
     DrawIconAndLabel(y, icon, label, bx);
-    int& value = YORV_Set[setting];
+    int& value = player.settings[setting];
     if (min == 0 && max == 1) Switch(y, value, row, style);
     if (min == 0 && max == 10) Volume(y, value, row);
     if (Highlighted(row) && KeyInput(value, min, max) == 1) return 1;
-    if (MouseIn(64, static_cast<float>(y - 34), static_cast<float>(jscrw - 128), 68) != 0 && kdis[kPointerUse] == 0)
+    if (MouseIn(64, static_cast<float>(y - 34), static_cast<float>(view.jscrw - 128), 68) != 0 && controls.kdis[kPointerUse] == 0)
         return Highlighted(row) && row == 0 ? 1 : 0;
     return 0;
 }
 
 void Options() {
     DrawDriftingBackdrop();
-    int p = YORV_MenuPos[kPosition];
+    int p = flow.menuPos[kOptionsPosition];
     Scroll();
     ProcessRows(p);
-    if (p + kRowPitch * kRows < jscrh / 2) YORV_MenuPos[kTarget] += 8;
+    if (p + kRowPitch * kRows < view.jscrh / 2) flow.menuPos[kOptionsTarget] += 8;
     Drag();
     ReleaseLocks();
     MoveHighlight();

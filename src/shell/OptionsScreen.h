@@ -10,7 +10,7 @@ namespace yorv {
 // How a 0-1 setting is shown.
 enum OptionStyle { kStyleOnOff = 0, kStyleInvert = 2 };
 
-// One update of the screen (overlay 1).
+// One update of the screen (the options overlay).
 void Options();
 // One row at vertical position y: draws it, handles its pointer and left/right input and returns
 // 1 when the row is activated.

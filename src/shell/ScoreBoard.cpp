@@ -3,11 +3,10 @@
 #include <array>
 #include <cmath>
 
-#include "save/OnlineScores.h"
 #include "kit/Draw.h"
 #include "kit/ScreenArt.h"
 #include "kit/State.h"
-#include "host/App.h"
+#include "kit/Ports.h"
 #include "runtime/String.h"
 
 namespace yorv {
@@ -23,7 +22,7 @@ struct Wobble {
 
 Wobble WobbleNow(bool on) {
     if (!on) return {};
-    double ms = app::Millisecs();
+    double ms = Millisecs();
     return {static_cast<float>(3 * std::sin(ms / 3 * kD2R)), static_cast<float>(-std::cos(ms / 4.5 * kD2R))};
 }
 
@@ -33,25 +32,25 @@ rt::String ScoreField(int score) { return rstr(rt::String(score), 8, " "); }
 void LocalRows(float x, int o, int t) {
     SetSize(0.5f);
     for (int i = 0; i < kRows; ++i) {
-        Wobble w = WobbleNow(t == YORV_LastPlay && i == YORV_LastRank);
-        Text(x - 56 + w.dx, static_cast<float>(o + 40 + 28 * i) + w.dy, ScoreField(YORV_Score[20 * t + i]), 1, 1, 0, 0);
+        Wobble w = WobbleNow(t == flow.lastPlay && i == flow.lastRank);
+        Text(x - 56 + w.dx, static_cast<float>(o + 40 + 28 * i) + w.dy, ScoreField(player.scores[20 * t + i]), 1, 1, 0, 0);
     }
 }
 
 // Five stars for the recent scores, newest first, each raised by its share of the best score.
 void RecentChart(float x, int t) {
-    int best = YORV_Score[20 * t] != 0 ? YORV_Score[20 * t] : 1;
+    int best = player.scores[20 * t] != 0 ? player.scores[20 * t] : 1;
     SetSize(0.4f);
     for (int i = 0; i < kRows; ++i) {
         Ink(i + 1, 1);
         SetRot(15.0f * i);
-        float share = static_cast<float>(YORV_Score[20 * t + 5 + i]) / static_cast<float>(best);
-        DrawImg(kStarSheet, x - 100 + 22.0f * i, static_cast<float>(jscrh - 78) - share * 40, 0);
+        float share = static_cast<float>(player.scores[20 * t + 5 + i]) / static_cast<float>(best);
+        DrawImg(kStarSheet, x - 100 + 22.0f * i, static_cast<float>(view.jscrh - 78) - share * 40, 0);
     }
 }
 
 void OnlineBoard(float x, float y, int o, int t, bool rows) {
-    float xo = static_cast<float>(jscrw) - x;
+    float xo = static_cast<float>(view.jscrw) - x;
     ResetDraw();
     SetSize(-1, 1);
     DrawImg(kBoardPicture, xo, y, 0);
@@ -61,10 +60,10 @@ void OnlineBoard(float x, float y, int o, int t, bool rows) {
     float column = xo + 56;
     for (int i = 0; i < kRows; ++i) {
         int entry = 20 * t + i;
-        Wobble w = WobbleNow(YORV_OnScore[entry] == YORV_Score[20 * t]);
+        Wobble w = WobbleNow(online.scores[entry] == player.scores[20 * t]);
         float row = static_cast<float>(o + 30 + 38 * i) + w.dy;
-        Text(column - 50 + w.dx, row, YORV_OnName[entry], 0, 1, 0, 0);
-        Text(column + w.dx, row + 16, ScoreField(YORV_OnScore[entry]), 1, 1, 0, 0);
+        Text(column - 50 + w.dx, row, online.names[entry], 0, 1, 0, 0);
+        Text(column + w.dx, row + 16, ScoreField(online.scores[entry]), 1, 1, 0, 0);
     }
 }
 
@@ -72,9 +71,9 @@ void OnlineBoard(float x, float y, int o, int t, bool rows) {
 
 int Draw_Scoreboard(float x, float y) {
     int o = static_cast<int>(y - 96);
-    int e = YORV_MenuPos[2];
+    int e = flow.menuPos[kMenuListHighlight];
     int t = e + 1;
-    bool rows = e >= 0 && e < YORV_MenuPos[12];
+    bool rows = e >= 0 && e < flow.menuPos[kMenuListLength];
     ResetDraw();
     DrawImg(kBoardPicture, x, y, 0);
     SetSize(0.5f);
@@ -83,7 +82,7 @@ int Draw_Scoreboard(float x, float y) {
         LocalRows(x, o, t);
         RecentChart(x, t);
     }
-    if (YORV_OnlineBoard == 1) OnlineBoard(x, y, o, t, rows);
+    if (online.board == 1) OnlineBoard(x, y, o, t, rows);
     return 0;
 }
 

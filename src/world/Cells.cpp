@@ -2,7 +2,6 @@
 // level's ends, the completion of a level and the row of pickup icons.
 #include <cmath>
 
-#include "audio/Audio.h"
 #include "kit/Draw.h"
 #include "kit/State.h"
 #include "kit/Sound.h"
@@ -11,7 +10,7 @@
 #include "world/PlayFrame.h"
 #include "kit/Random.h"
 #include "world/World.h"
-#include "host/App.h"
+#include "kit/Ports.h"
 
 namespace yorv {
 
@@ -24,8 +23,8 @@ constexpr int kTerrainFrameBase = 27;
 constexpr float kTouch = 24;       // a hero within this of a cell's top stands on it
 constexpr int kCompleteFrames = 90;
 
-float HeroScreenX() { return Hero(kPlrX) - scrx; }
-float HeroScreenY() { return Hero(kPlrY) - scry; }
+float HeroScreenX() { return Hero(kPlrX) - view.scrx; }
+float HeroScreenY() { return Hero(kPlrY) - view.scry; }
 
 bool HeroStandsOn(float sx, float sy) {
     return std::fabs(sx - HeroScreenX()) < kTouch && std::fabs((sy - 64) - HeroScreenY()) < kTouch;
@@ -51,7 +50,7 @@ void CollectPickup(int column, int row) {
 
 void RunPickup(int column, int row, float sx, float sy) {
     SetSize(0.75f);
-    SetRot(static_cast<float>(app::Millisecs() / 4));
+    SetRot(static_cast<float>(Millisecs() / 4));
     DrawImg(kSprites, sx, sy - 52, kPickupFrame);
     SetSize(2);
     SetRot(0);
@@ -87,7 +86,7 @@ void RunCell(const PlayFrame& frame, int column, int row, float sx, float sy) {
 void DarkBand(float left) {
     SetCol(0, 0, 0);
     Alpha(0.5f);
-    Rect(left, -128, 160, jscrh + 256.0f, 0, 0);
+    Rect(left, -128, 160, view.jscrh + 256.0f, 0, 0);
     SetCol(255, 255, 255);
     Alpha(1);
 }
@@ -105,7 +104,7 @@ int CountPickupsLeft(float width) {
 void CellPass(const PlayFrame& frame) {
     for (int c = frame.firstColumn; c <= frame.lastColumn; ++c) {
         for (int r = 0; r < kLevelRows; ++r) {
-            float sx = 64.0f * c - scrx, sy = 64.0f * r - scry;
+            float sx = 64.0f * c - view.scrx, sy = 64.0f * r - view.scry;
             if (c >= 0 && c <= frame.width) RunCell(frame, c, r, sx, sy);
             if (r != 0) continue;
             if (c == -1) DarkBand(sx - 128);
@@ -118,22 +117,21 @@ void LevelCompletion(const PlayFrame& frame) {
     if (frame.pickupsLeft != 0) return;
     Hero(kPlrComplete) += 1;
     if (Hero(kPlrComplete) == 2) {
-        audio::StopMusic();
-        YORV_MusicPlaying = 0;
+        StopTune();
         GameSound(96);
     }
     static const rt::String kLevelComplete("Level Complete");
     ResetDraw();
     SetSize(1);
     SetCol(255, 100, 100);
-    Text(static_cast<float>(jscrw / 2), static_cast<float>(jscrh / 2), kLevelComplete, 1, 1, 0, 0);
+    Text(static_cast<float>(view.jscrw / 2), static_cast<float>(view.jscrh / 2), kLevelComplete, 1, 1, 0, 0);
     if (Hero(kPlrComplete) > kCompleteFrames) GetLev();
 }
 
 void PickupIcons(const PlayFrame& frame) {
     float last = Hero(kPlrPickups);
-    if (YORV_ScreenshotMode != 0 || Hero(kPlrComplete) != 0 || last < 0) return;
-    float x0 = std::trunc(jscrw - (last + 1) * 16);
+    if (flow.screenshotMode != 0 || Hero(kPlrComplete) != 0 || last < 0) return;
+    float x0 = std::trunc(view.jscrw - (last + 1) * 16);
     for (int i = 0; i <= last; ++i) {
         SetSize(0.5f);
         Alpha(i < frame.pickupsLeft ? 0.3f : 1.0f);

@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 
-#include "audio/Audio.h"
 #include "kit/Controls.h"
 #include "kit/Draw.h"
 #include "kit/State.h"
@@ -74,7 +73,7 @@ void DrawHero(float x, float y, int picture) {
         Alpha(0.6f);
         if (std::fmod(stun, 60.0f) > 30) Alpha(0.4f);
     }
-    if (Hero(kPlrLives) > -1) DrawImg(kSprites, x - scrx, y - scry, picture);
+    if (Hero(kPlrLives) > -1) DrawImg(kSprites, x - view.scrx, y - view.scry, picture);
     ResetDraw();
 }
 
@@ -88,13 +87,12 @@ void UpdateStun(PlayFrame& frame) {
         frame.active = Hero(kPlrComplete) <= 0;
     }
     float stun = Hero(kPlrStun);
-    if (stun > 0 && stun < 60 && Hero(kPlrLives) < 0 && YORV_EndofGame == 0) {
+    if (stun > 0 && stun < 60 && Hero(kPlrLives) < 0 && run.endofGame == 0) {
         EndGame(kEndGameOver);
-        audio::StopMusic();
-        YORV_MusicPlaying = 0;
+        StopTune();
         PlaySFX(6, 1, 1, 0);
     }
-    if (YORV_EndofGame != 0) frame.active = false;
+    if (run.endofGame != 0) frame.active = false;
 }
 
 void MoveHero(PlayFrame& frame) {
@@ -109,8 +107,8 @@ void MoveHero(PlayFrame& frame) {
     }
     if (Hero(kPlrClimb) != 0 || !frame.active) dx = 0;
     float lookAhead = frame.active ? dx * 24 : 0;
-    aimx = std::max(-48.0f, x - jscrw * 0.5f + lookAhead);
-    aimx = std::min(aimx, frame.width * 64 + 48 - jscrw);
+    view.aimx = std::max(-48.0f, x - view.jscrw * 0.5f + lookAhead);
+    view.aimx = std::min(view.aimx, frame.width * 64 + 48 - view.jscrw);
     if (Hero(kPlrAttack) > 0 && Hero(kPlrAttack) < 8)
         dx = 0;
     else if (x > frame.width * 64 && dx > 0)
@@ -143,8 +141,8 @@ void AnimateAndDrawHero(PlayFrame& frame) {
 
 void ClimbInput(const PlayFrame& frame) {
     bool held = PlayKey(kCtlButton2, kDeviceAll) != 0 || PlayKey(kCtlUp, kDeviceAll) != 0;
-    if (!held) kdis[kLockClimb] = 0;
-    bool request = held && kdis[kLockClimb] == 0;
+    if (!held) controls.kdis[kLockClimb] = 0;
+    bool request = held && controls.kdis[kLockClimb] == 0;
     int row = std::clamp(frame.heroRow, 0, kBottomRow);
     if (frame.active && request && Cell(frame.heroColumn, row, kCellTerrain) == kClimbable &&
         std::fmod(Hero(kPlrX) + 136, 64.0f) < 34 && Hero(kPlrClimb) == 0 && Hero(kPlrFall) == 0 &&
@@ -156,11 +154,11 @@ void ClimbInput(const PlayFrame& frame) {
 
 void AttackInput(const PlayFrame& frame) {
     if (PlayKey(kCtlButton1, kDeviceAll) == 0) {
-        kdis[kLockAttack] = 0;
+        controls.kdis[kLockAttack] = 0;
         return;
     }
-    if (kdis[kLockAttack] == 0 && Hero(kPlrAttack) == 0 && frame.active) {
-        kdis[kLockAttack] = 1;
+    if (controls.kdis[kLockAttack] == 0 && Hero(kPlrAttack) == 0 && frame.active) {
+        controls.kdis[kLockAttack] = 1;
         Hero(kPlrAttack) = 1;
         GameSound(5);
     }

@@ -171,16 +171,16 @@ void BuildLevel() {
     Hero(kPlrComplete) = 0;
     Hero(kPlrPickups) = 0;
     Hero(kPlrY) = 256;
-    Hero(kPlrX) = static_cast<float>(jscrw / 2 - 64);
-    aimx = scrx = Hero(kPlrX) - jscrw * 0.5f + 24 * Hero(kPlrSpeed);
+    Hero(kPlrX) = static_cast<float>(view.jscrw / 2 - 64);
+    view.aimx = view.scrx = Hero(kPlrX) - view.jscrw * 0.5f + 24 * Hero(kPlrSpeed);
     Hero(kPlrLevel) += 1;
     float level = Hero(kPlrLevel);
-    Difficulty difficulty = DifficultyOf(YORV_GameType);
+    Difficulty difficulty = DifficultyOf(run.gameType);
     Hero(kPlrShooterSpeed) = (level + 9) / difficulty.speedDivisor;
     Hero(kPlrWidth) = std::min(4 * level + 32, static_cast<float>(kMaxWidth));
     int w = static_cast<int>(Hero(kPlrWidth));
 
-    Reseed(static_cast<int>(YORV_GameType * 12345.0 + level * 3.0));
+    Reseed(static_cast<int>(run.gameType * 12345.0 + level * 3.0));
     BuildTerrain(w);
     PlacePickups(w);
 

@@ -77,8 +77,8 @@ void PrintMap(int difficulty, int level, int width) {
 int Generate(int difficulty, int level) {
     ResetGrid();
     ResetPlrs();
-    YORV_GameType = difficulty;
-    jscrw = 800;
+    run.gameType = difficulty;
+    view.jscrw = 800;
     Hero(kPlrLevel) = static_cast<float>(level - 1);
     BuildLevel();
     return static_cast<int>(Hero(kPlrWidth));

@@ -7,7 +7,7 @@
 #include "kit/Draw.h"
 #include "kit/Random.h"
 #include "world/World.h"
-#include "host/App.h"
+#include "kit/Ports.h"
 #include "runtime/String.h"
 
 namespace yorv {
@@ -39,7 +39,7 @@ Style StyleOf(int type, float alpha) {
 }
 
 void Sway(float* p, int record) {
-    double angle = static_cast<double>(app::Millisecs() / 24) + 35.0 * record;
+    double angle = static_cast<double>(Millisecs() / 24) + 35.0 * record;
     p[kPartX] = static_cast<float>(p[kPartX] + 0.3 * std::sin(angle * kD2R));
 }
 
@@ -99,7 +99,7 @@ void RunParticle(float* p, int record) {
     p[kPartX] += p[kPartSpeedX];
     p[kPartY] += p[kPartSpeedY];
     p[kPartRotation] = std::fmod(p[kPartRotation] + p[kPartSpin], 360.0f);
-    float sx = p[kPartX] - scrx, sy = p[kPartY] - scry;
+    float sx = p[kPartX] - view.scrx, sy = p[kPartY] - view.scry;
     int type = static_cast<int>(p[kPartType]);
     Style style = StyleOf(type, p[kPartAlpha]);
     Move(p, type, record);
@@ -109,14 +109,14 @@ void RunParticle(float* p, int record) {
         p[kPartAlpha] = 0;
         p[kPartType] = 0;
     }
-    if (sx < -128 || sy < -128 || sx > jscrw + 128 || sy > jscrh + 128) p[kPartType] = 0;
+    if (sx < -128 || sy < -128 || sx > view.jscrw + 128 || sy > view.jscrh + 128) p[kPartType] = 0;
 }
 
 }  // namespace
 
 int ThrowParticle(float x, float y, int type, int colour, float angle, float speed) {
-    YORV_Partto = (YORV_Partto + 1) % kParticles;
-    float* p = &part[kPartStride * YORV_Partto];
+    run.partto = (run.partto + 1) % kParticles;
+    float* p = &run.part[kPartStride * run.partto];
     p[kPartType] = static_cast<float>(type);
     p[kPartX] = x;
     p[kPartY] = y;
@@ -142,7 +142,7 @@ int ThrowDebris(float x, float y, float angle, float speed) {
 int DoParticles() {
     ResetDraw();
     for (int i = 0; i < kParticles; ++i) {
-        float* p = &part[kPartStride * i];
+        float* p = &run.part[kPartStride * i];
         if (p[kPartType] > 0) RunParticle(p, i);
     }
     ResetDraw();

@@ -20,8 +20,8 @@ constexpr int kVisibleColumns = 10;  // either side of the hero
 // Three copies of the backdrop scroll at nine tenths of the camera's speed.
 void DrawBackdrop() {
     for (float o = 0; o < 3 * kBackdropWidth; o += kBackdropWidth) {
-        float bx = std::fmod(std::fmod(o - scrx * 0.9f, 3 * kBackdropWidth) + 3 * kBackdropWidth, 3 * kBackdropWidth);
-        DrawImg(kBackdrop, bx - kBackdropWidth, static_cast<float>(jscrh / 2), 0);
+        float bx = std::fmod(std::fmod(o - view.scrx * 0.9f, 3 * kBackdropWidth) + 3 * kBackdropWidth, 3 * kBackdropWidth);
+        DrawImg(kBackdrop, bx - kBackdropWidth, static_cast<float>(view.jscrh / 2), 0);
     }
 }
 
@@ -46,15 +46,15 @@ void GameSound(int slot) { PlaySFX(slot, kAutoRate, 1, 0); }
 int Game() {
     PlayFrame frame;
     frame.width = Hero(kPlrWidth);
-    YORV_ScrollSpeedX = YORV_ScrollSpeedY = 32;
+    view.scrollSpeedX = view.scrollSpeedY = 32;
     SetCLSCol(0, 0, 0, 1);
     ResetDraw();
     DrawBackdrop();
     VisibleColumns(frame);
-    aimy = scry = 304.0f - jscrh;  // the camera never moves vertically
+    view.aimy = view.scry = 304.0f - view.jscrh;  // the camera never moves vertically
     UpdateStun(frame);
     MoveHero(frame);
-    frame.leftShooter = LeftShooterThresholds(YORV_GameType);
+    frame.leftShooter = LeftShooterThresholds(run.gameType);
     SetSize(2);
     frame.pickupsLeft = CountPickupsLeft(frame.width);
     CellPass(frame);

@@ -4,15 +4,15 @@
 #include <array>
 #include <cmath>
 
-#include "audio/Audio.h"
 #include "kit/Controls.h"
 #include "kit/Draw.h"
-#include "world/PauseMenu.h"
-#include "kit/State.h"
 #include "kit/Sound.h"
-#include "world/Level.h"
-#include "world/World.h"
+#include "kit/State.h"
 #include "runtime/String.h"
+#include "world/Level.h"
+#include "world/PauseMenu.h"
+#include "world/Update.h"
+#include "world/World.h"
 
 namespace yorv {
 
@@ -27,46 +27,46 @@ constexpr float kPauseCorner = 48;
 int requestedDifficulty = 0;
 
 void TogglePause() {
-    kdis[kLockPause] = 1;
-    YORV_Paused = 1 - YORV_Paused;
-    if (YORV_Paused == 1 && YORV_MusicPlaying == 1) PauseTune();
-    if (YORV_Paused == 0 && YORV_MusicPlaying == 2) ResumeTune();
+    controls.kdis[kLockPause] = 1;
+    run.paused = 1 - run.paused;
+    if (run.paused == 1 && sound.musicPlaying == 1) PauseTune();
+    if (run.paused == 0 && sound.musicPlaying == 2) ResumeTune();
     LockKeys();
 }
 
 void PauseKey() {
     if (PlayKey(kCtlBack, kDeviceAll) == 0) {
-        kdis[kLockPause] = 0;
+        controls.kdis[kLockPause] = 0;
         return;
     }
-    if (kdis[kLockPause] == 0) TogglePause();
+    if (controls.kdis[kLockPause] == 0) TogglePause();
 }
 
 // The pause menu's state starts afresh for the next pause.
 void ResetPauseMenu() {
-    YORV_MenuPos[41] = -64;
-    YORV_MenuPos[42] = 0;
-    for (int element : {0, 1, 2, 8, 9}) paused[element] = 0;  // paddle at the top, ball unserved
+    flow.menuPos[kPauseColumnX] = -64;
+    flow.menuPos[kPauseIdle] = 0;
+    for (int element : {0, 1, 2, 8, 9}) pauseMenu.paused[element] = 0;  // paddle at the top, ball unserved
 }
 
 void PauseIcon() {
     ResetDraw();
     SetSize(0.4f);
-    Alpha(KeyPadMouse == 0 || KeyPadMouse == 1 ? 0.1f : 0.5f);
-    if (YORV_ScreenshotMode != 1) DrawImg(kIcons, 24, 24, 0);
+    Alpha(controls.keyPadMouse == 0 || controls.keyPadMouse == 1 ? 0.1f : 0.5f);
+    if (flow.screenshotMode != 1) DrawImg(kIcons, 24, 24, 0);
 }
 
 // A touch in the top-left corner pauses, once per touch.
 void TouchPause() {
     for (int t = 0; t < 10; ++t) {
-        if (YORV_Touch[10 * t] != 1) continue;
-        float x = YORV_Touch[10 * t + 1], y = YORV_Touch[10 * t + 2];
+        if (controls.touch[10 * t] != 1) continue;
+        float x = controls.touch[10 * t + 1], y = controls.touch[10 * t + 2];
         if (std::sqrt(x * x + y * y) > kPauseCorner) continue;
-        if (mdis[0] != 0) return;
-        YORV_Paused = 1;
-        mdis[0] = 1;
+        if (controls.mdis[0] != 0) return;
+        run.paused = 1;
+        controls.mdis[0] = 1;
         LockKeys();
-        if (YORV_MusicPlaying == 1) PauseTune();
+        if (sound.musicPlaying == 1) PauseTune();
         return;
     }
 }
@@ -87,7 +87,7 @@ const EndTexts& TextsFor(int reason) {
 // Two dark halves close in from the left and the right; slide runs from far negative to 0.
 void DrawBanners(int slide) {
     float c = static_cast<float>(slide);
-    float w = static_cast<float>(jscrw), h = static_cast<float>(jscrh);
+    float w = static_cast<float>(view.jscrw), h = static_cast<float>(view.jscrh);
     float e = c - 124, d = -128 - c;
     ResetDraw();
     SetRot(45);
@@ -99,26 +99,23 @@ void DrawBanners(int slide) {
 }
 
 void DrawEndTexts(int offset) {
-    const EndTexts& texts = TextsFor(YORV_EndReason);
-    float middle = static_cast<float>(jscrh / 2);
+    const EndTexts& texts = TextsFor(run.endReason);
+    float middle = static_cast<float>(view.jscrh / 2);
     ResetDraw();
     SetCol(255, 255, 255);
     Alpha(1);
     SetSize(2);
-    Text(jscrw * 0.35f, middle - offset - 36, texts.line1, 1, 1, 0, 0);
-    Text(jscrw * 0.65f, middle + offset + 36, texts.line2, 1, 1, 0, 0);
+    Text(view.jscrw * 0.35f, middle - offset - 36, texts.line1, 1, 1, 0, 0);
+    Text(view.jscrw * 0.65f, middle + offset + 36, texts.line2, 1, 1, 0, 0);
 }
 
 void EndTimeline(int n) {
-    if (n == 60) {
-        audio::StopMusic();
-        YORV_MusicPlaying = 0;
-    }
+    if (n == 60) StopTune();
     if (n == 70) PlaySFX(96, 1, 1, 0);
-    if (n == kHoldFrame) YORV_GameMode = 1;
+    if (n == kHoldFrame) flow.mode = GameMode::LeavingRun;
     if (n > kLastFrame) {
-        YORV_EndofGame = 0;
-        YORV_EndReason = 0;
+        run.endofGame = 0;
+        run.endReason = 0;
     }
 }
 
@@ -130,19 +127,19 @@ int GotoGame() {
     Hero(kPlrLives) = 3;
     Hero(kPlrLevel) = 0;
     Hero(kPlrShooterSpeed) = 0.5f;
-    Hero(kPlrX) = static_cast<float>(jscrw / 2 - 64);
+    Hero(kPlrX) = static_cast<float>(view.jscrw / 2 - 64);
     GetLev();
-    YORV_GameMode = 10;
+    flow.mode = GameMode::Playing;
     return 0;
 }
 
 int InGame() {
     PauseKey();
-    if (YORV_EndofGame > 0) {
-        YORV_Paused = 0;  // the end-of-run screen cannot be paused
-    } else if (YORV_Paused == 1) {
+    if (run.endofGame > 0) {
+        run.paused = 0;  // the end-of-run screen cannot be paused
+    } else if (run.paused == 1) {
         Pause_Menu();
-        if (YORV_Paused != 0) return 0;
+        if (run.paused != 0) return 0;
     }
     ResetPauseMenu();
     PauseIcon();
@@ -152,7 +149,7 @@ int InGame() {
 
 int GameOver() {
     ResetDraw();
-    int n = ++YORV_EndofGame;
+    int n = ++run.endofGame;
     int t = n <= kHoldFrame ? n - 1 : kLastFrame - n;
     int b = (t - 40) * 32;
     int c = 0;
@@ -166,12 +163,42 @@ int GameOver() {
     return 0;
 }
 
+void GotoMenu(Screens& screens) {
+    flow.mode = GameMode::Menu;
+    StopTune();
+    LockKeys();
+    int difficulty = run.gameType;
+    flow.lastPlay = difficulty;
+    flow.lastRank = RecordScore(difficulty, static_cast<int>(Hero(kPlrScore)), static_cast<int>(Hero(kPlrAwards)));
+    player.settings[kSetPlays] += 1;
+    screens.RunRecorded();
+}
+
+int RecordScore(int difficulty, int score, int second) {
+    int base = 20 * difficulty;
+    int rank = -1;
+    for (int r = 0; r < 5 && rank < 0; ++r)
+        if (score > player.scores[base + r]) rank = r;
+    if (rank >= 0) {
+        // The best scores and their second figures move down one place from the rank on.
+        for (int r = 4; r > rank; --r) {
+            player.scores[base + r] = player.scores[base + r - 1];
+            player.scores[base + 10 + r] = player.scores[base + 10 + r - 1];
+        }
+        player.scores[base + rank] = score;
+        player.scores[base + 10 + rank] = second;
+    }
+    for (int r = 9; r > 5; --r) player.scores[base + r] = player.scores[base + r - 1];
+    player.scores[base + 5] = score;
+    return rank;
+}
+
 void RequestRun(int difficulty) { requestedDifficulty = difficulty; }
 
 bool StartRequestedRun() {
     if (requestedDifficulty == 0) return false;
-    YORV_GameType = requestedDifficulty;
-    YORV_GameMode = 11;
+    run.gameType = requestedDifficulty;
+    flow.mode = GameMode::StartingRun;
     requestedDifficulty = 0;
     return true;
 }

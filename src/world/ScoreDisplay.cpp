@@ -3,7 +3,6 @@
 #include <array>
 #include <cmath>
 
-#include "save/OnlineScores.h"
 #include "kit/Draw.h"
 #include "kit/State.h"
 #include "world/World.h"
@@ -50,7 +49,7 @@ void TargetColour(int target, int score) {
 
 void DrawLives() {
     int lives = static_cast<int>(Hero(kPlrLives));
-    float x = static_cast<float>(jscrw / 2);
+    float x = static_cast<float>(view.jscrw / 2);
     for (int i = 0; i < 3; ++i)
         if (lives >= i + 1) DrawImg(kIcons, x - 16 + 16.0f * i, 36, kLifeFrame);
 }
@@ -65,25 +64,25 @@ void EaseShownScore() {
 // The next online score to beat and its holder, once the server has answered.
 void DrawOnlineTarget(int score) {
     static NumberText targetText;
-    const int* table = &YORV_OnScore[20 * YORV_GameType];
+    const int* table = &online.scores[20 * run.gameType];
     if (table[0] <= 0) return;
     int rank = TargetRank(table, score);
     int target = table[rank - 1];
-    float x = static_cast<float>(jscrw / 2) - 128;
+    float x = static_cast<float>(view.jscrw / 2) - 128;
     TargetColour(target, score);
     Text(x, 24, targetText.Of(target), 1, 1, 0, 0);
     SetCol(255, 180, 100, 0.75f);
-    Text(x, 8, YORV_OnName[20 * YORV_GameType + rank - 1], 1, 1, 0, 0);
+    Text(x, 8, online.names[20 * run.gameType + rank - 1], 1, 1, 0, 0);
 }
 
 // The next local score to beat and its place.
 void DrawLocalTarget(int score) {
     static const std::array<rt::String, 5> kPlaces{"1st", "2nd", "3rd", "4th", "5th"};
     static NumberText targetText;
-    const int* table = &YORV_Score[20 * YORV_GameType];
+    const int* table = &player.scores[20 * run.gameType];
     int rank = TargetRank(table, score);
     int target = table[rank - 1];
-    float x = static_cast<float>(jscrw / 2) + 128;
+    float x = static_cast<float>(view.jscrw / 2) + 128;
     TargetColour(target, score);
     Text(x, 24, targetText.Of(target), 1, 1, 0, 0);
     SetCol(255, 180, 100, 0.75f);
@@ -95,7 +94,7 @@ void DrawLocalTarget(int score) {
 int ShowScores(int showLives, int, int, int, int, int) {
     static NumberText scoreText;
     ResetDraw();
-    if (YORV_ScreenshotMode != 0) return 0;
+    if (flow.screenshotMode != 0) return 0;
     SetSize(0.15f);
     Alpha(0.75f);
     if (showLives == 1) DrawLives();
@@ -103,7 +102,7 @@ int ShowScores(int showLives, int, int, int, int, int) {
     SetCol(100, 255, 100, 0.75f);
     EaseShownScore();
     int shown = static_cast<int>(Hero(kPlrShownScore));
-    Text(static_cast<float>(jscrw / 2), 16, scoreText.Of(shown), 1, 1, 0, 0);
+    Text(static_cast<float>(view.jscrw / 2), 16, scoreText.Of(shown), 1, 1, 0, 0);
     SetSize(0.35f);
     DrawOnlineTarget(shown);
     DrawLocalTarget(shown);

@@ -26,7 +26,7 @@ int ShooterFrame(float timer, const ShooterThresholds& limits, int base) {
 }
 
 bool SwordReaches(float sx, float sy) {
-    float hx = Hero(kPlrX) - scrx, hy = Hero(kPlrY) - scry;
+    float hx = Hero(kPlrX) - view.scrx, hy = Hero(kPlrY) - view.scry;
     float attack = Hero(kPlrAttack), facing = Hero(kPlrFacing);
     bool facesShooter = (hx > sx && facing == -1) || (sx > hx && facing == 1);
     return std::fabs(sx - hx) < 48 && std::fabs((sy - 64) - hy) < 24 && attack > 0 && attack < 10 && facesShooter;
@@ -36,7 +36,7 @@ bool SwordReaches(float sx, float sy) {
 void Debris(int count, float x, float y, double speedRange) {
     for (int j = 0; j < count; ++j) {
         float speed = static_cast<float>(Rnd() * speedRange + 1);
-        float angle = static_cast<float>(90.0 * obj[j] + Rnd() * 40.0 - 20);
+        float angle = static_cast<float>(90.0 * run.obj[j] + Rnd() * 40.0 - 20);
         ThrowDebris(x, y, angle, speed);
     }
 }
@@ -44,12 +44,12 @@ void Debris(int count, float x, float y, double speedRange) {
 void DestroyShooter(int column, int row, float sx, float sy) {
     for (int k = 0; k < 25; ++k) {
         float speed = static_cast<float>(Rnd() * 2.0 + 1);
-        float angle = static_cast<float>(90.0 * obj[k] + Rnd() * 40.0 - 20);
+        float angle = static_cast<float>(90.0 * run.obj[k] + Rnd() * 40.0 - 20);
         int oy = Rand(-24, 24);
         int ox = Rand(-16, 16);
-        ThrowDebris(scrx + sx + ox, scry + sy - 64 + oy, angle, speed);
+        ThrowDebris(view.scrx + sx + ox, view.scry + sy - 64 + oy, angle, speed);
     }
-    Gimme(25, sx + scrx, sy - 64 + scry - 32, 1);
+    Gimme(25, sx + view.scrx, sy - 64 + view.scry - 32, 1);
     Cell(column, row, kCellItem) = kNoItem;
     GameSound(1);
 }
@@ -58,8 +58,8 @@ void Fire(float item, float sx, float sy) {
     for (int k = 0; k < kProjectiles; ++k) {
         if (Obj(k, kObjActive) != 0) continue;
         Obj(k, kObjActive) = 1;
-        Obj(k, kObjX) = sx + scrx;
-        Obj(k, kObjY) = sy - 64 + scry;
+        Obj(k, kObjX) = sx + view.scrx;
+        Obj(k, kObjY) = sy - 64 + view.scry;
         Obj(k, kObjSpeed) = item == kShooterLeft ? -kProjectileSpeed : kProjectileSpeed;
         Obj(k, kObjSpare) = 0;
         Obj(k, kObjAge) = 0;
@@ -95,7 +95,7 @@ void RunProjectile(const PlayFrame& frame, int k) {
         if (Hero(kPlrAttack) > 0 && Hero(kPlrAttack) < 10) StrikeProjectile(k, x, y);
         if (Obj(k, kObjActive) == 1) HitHero();
     }
-    DrawImg(kSprites, x - scrx, y - scry, kProjectileFrame);
+    DrawImg(kSprites, x - view.scrx, y - view.scry, kProjectileFrame);
 }
 
 }  // namespace

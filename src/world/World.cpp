@@ -10,29 +10,22 @@
 
 namespace yorv {
 
-std::array<float, kGridLength> grid{};
-std::array<float, 1024> plr{};
-std::array<float, 10240> obj{};
-std::array<float, 2600> part{};
-std::array<float, 2600> astar{};
-int YORV_Partto = 0;
+void ResetGrid() { std::fill(run.grid.begin(), run.grid.begin() + kGridCleared, 0.0f); }
 
-void ResetGrid() { std::fill(grid.begin(), grid.begin() + kGridCleared, 0.0f); }
+void ResetPlrs() { run.plr.fill(0); }
 
-void ResetPlrs() { plr.fill(0); }
-
-void ResetObjs() { std::fill(obj.begin(), obj.begin() + 5100, 0.0f); }
+void ResetObjs() { std::fill(run.obj.begin(), run.obj.begin() + 5100, 0.0f); }
 
 // Records 0..249 and the first number of record 250.
-void ResetParticles() { std::fill(part.begin(), part.begin() + kParticles * kPartStride + 1, 0.0f); }
+void ResetParticles() { std::fill(run.part.begin(), run.part.begin() + kParticles * kPartStride + 1, 0.0f); }
 
 void ResetStars() {
     SeedRnd(kClockSeed);
     for (int s = 0; s < kStars; ++s) {
-        float* star = &astar[10 * s];
+        float* star = &run.astar[10 * s];
         star[0] = static_cast<float>(Rand(0, 15));
-        star[1] = static_cast<float>(Rnd() * (jscrw + 256.0) - 128);
-        star[2] = static_cast<float>(Rnd() * (jscrh + 256.0) - 128);
+        star[1] = static_cast<float>(Rnd() * (view.jscrw + 256.0) - 128);
+        star[2] = static_cast<float>(Rnd() * (view.jscrh + 256.0) - 128);
         star[3] = static_cast<float>(Rnd() * 0.65 + 0.25);
         star[5] = static_cast<float>(Rnd() * 360.0);
         star[6] = static_cast<float>(Rnd() * 4.0 - 2);
@@ -45,16 +38,16 @@ void FlushGame(int clearGrid, int clearPlayers, int clearObjects) {
     if (clearObjects == 1) ResetObjs();
     ResetParticles();
     ResetStars();
-    YORV_EndofGame = 0;
-    YORV_EndReason = 0;
+    run.endofGame = 0;
+    run.endReason = 0;
 }
 
 void ResetWorld() { FlushGame(1, 1, 1); }
 
-int Gimme(int points, float x, float y, int player) {
+int Gimme(int points, float x, float y, int playerNumber) {
     if (x != kNotGiven) {
-        YORV_Partto = (YORV_Partto + 1) % kParticles;
-        float* p = &part[kPartStride * YORV_Partto];
+        run.partto = (run.partto + 1) % kParticles;
+        float* p = &run.part[kPartStride * run.partto];
         std::fill(p, p + kPartStride, 0.0f);
         p[kPartType] = kScorePopUp;
         p[kPartX] = x;
@@ -63,8 +56,8 @@ int Gimme(int points, float x, float y, int player) {
         p[kPartExtra] = static_cast<float>(points);
         p[kPartColour] = 3;  // yellow
     }
-    if (player >= 1 && player <= 7) {
-        float* block = &plr[kPlayerStride * (player - 1)];
+    if (playerNumber >= 1 && playerNumber <= 7) {
+        float* block = &run.plr[kPlayerStride * (playerNumber - 1)];
         block[kPlrScore] += static_cast<float>(points);
         block[kPlrAwards] += 1;
     }
@@ -73,7 +66,7 @@ int Gimme(int points, float x, float y, int player) {
 
 int FreeObj(int count, int stride) {
     for (int i = 0; i <= count; ++i)
-        if (obj[stride * i] == 0) return kObjStride * i;
+        if (run.obj[stride * i] == 0) return kObjStride * i;
     return -1;
 }
 
@@ -83,14 +76,14 @@ float Dist(float x1, float y1, float x2, float y2) {
 }
 
 void EndGame(int reason) {
-    if (YORV_EndofGame != 0) return;
-    YORV_EndofGame = 1;
-    YORV_EndReason = reason;
+    if (run.endofGame != 0) return;
+    run.endofGame = 1;
+    run.endReason = reason;
 }
 
 void SetScrollSpeed(float x, float y) {
-    YORV_ScrollSpeedX = x == kNotGiven ? 8 : x;
-    YORV_ScrollSpeedY = y == kNotGiven ? YORV_ScrollSpeedX : y;
+    view.scrollSpeedX = x == kNotGiven ? 8 : x;
+    view.scrollSpeedY = y == kNotGiven ? view.scrollSpeedX : y;
 }
 
 }  // namespace yorv

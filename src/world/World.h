@@ -73,17 +73,27 @@ inline constexpr int kStars = 251;
 
 enum EndReason { kEndGameOver = 0, kEndLevelComplete = 1, kEndQuit = 2, kEndCuddled = 3, kEndOutOfTime = 4 };
 
-extern std::array<float, kGridLength> grid;
-extern std::array<float, 1024> plr;
-extern std::array<float, 10240> obj;
-extern std::array<float, 2600> part;
-extern std::array<float, 2600> astar;
-extern int YORV_Partto;  // particle record written last
+// One run: the difficulty, the end-of-run screen, the pause, and the world's tables. The menu
+// (or the command line) sets the difficulty before the run starts; GotoGame resets the rest
+// (ResetWorld); play, the particles, the run flow and the pause menu write them.
+struct RunState {
+    int gameType = 0;   // YORV_GameType: difficulty, 1 Easy, 2 Normal, 3 Hard
+    int endofGame = 0;  // YORV_EndofGame: frame of the end-of-run screen, 0 when it is not shown
+    int endReason = 0;  // YORV_EndReason, an EndReason
+    int paused = 0;     // YORV_Paused: 1 while the pause menu is open
+    std::array<float, kGridLength> grid{};
+    std::array<float, 1024> plr{};
+    std::array<float, 10240> obj{};
+    std::array<float, 2600> part{};
+    std::array<float, 2600> astar{};
+    int partto = 0;  // YORV_Partto: particle record written last
+};
+inline RunState run;
 
-inline float& Cell(int column, int row, int slot) { return grid[slot + kCellStride * column + kRowStride * row]; }
-inline float& Hero(int slot) { return plr[slot]; }
-inline float& Obj(int record, int slot) { return obj[kObjStride * record + slot]; }
-inline float& Part(int record, int slot) { return part[kPartStride * record + slot]; }
+inline float& Cell(int column, int row, int slot) { return run.grid[slot + kCellStride * column + kRowStride * row]; }
+inline float& Hero(int slot) { return run.plr[slot]; }
+inline float& Obj(int record, int slot) { return run.obj[kObjStride * record + slot]; }
+inline float& Part(int record, int slot) { return run.part[kPartStride * record + slot]; }
 
 void ResetGrid();
 void ResetPlrs();
@@ -96,7 +106,7 @@ void FlushGame(int clearGrid, int clearPlayers, int clearObjects);
 void ResetWorld();
 
 // Awards points to player 1..7 (others get none) with a score pop-up at (x, y) unless x is -3717.
-int Gimme(int points, float x, float y, int player);
+int Gimme(int points, float x, float y, int playerNumber);
 // Element index 10i of the first record i in 0..count whose element stride*i is 0, else -1.
 int FreeObj(int count, int stride);
 float Dist(float x1, float y1, float x2, float y2);

@@ -2,12 +2,15 @@
 
 #include <vector>
 
+#include "GameState.h"
+#include "input/InputDevice.h"
 #include "kit/Controls.h"
 #include "kit/Draw.h"
+#include "kit/Ports.h"
 #include "kit/State.h"
-#include "input/InputDevice.h"
 
 using namespace yorv;
+using testing_support::ResetState;
 
 namespace {
 
@@ -18,18 +21,15 @@ constexpr int kRightArrow = 39;
 class ControlsTest : public testing::Test {
 protected:
     void SetUp() override {
-        input::SetInputDevice(&device);
-        YORV_Control.fill(0);
-        YORV_Set[kSetInvertLeftStick] = 1;
-        YORV_Set[kSetInvertRightStick] = 1;
-        YORV_MixControls = 1;
-        YORV_AllowMouseControl = 1;
-        YORV_Scale = 1;
-        Joy_Disable.fill(0);
-        mPadcx = -100;
-        mwx = mwy = -100;
+        InstallPorts({.input = &device});
+        ResetState(controls);
+        ResetState(flow);
+        ResetState(view);
+        player.settings[kSetInvertLeftStick] = 1;
+        player.settings[kSetInvertRightStick] = 1;
+        view.scale = 1;
     }
-    void TearDown() override { input::SetInputDevice(nullptr); }
+    void TearDown() override { InstallPorts({}); }
 
     void Key(int code, bool down) { device.KeyEvent(down ? input::event::KeyDown : input::event::KeyUp, code); }
     void Stick(int port, float x, float y) {
@@ -41,7 +41,7 @@ protected:
         std::vector<std::pair<float, float>> values;
         for (int i = 0; i < count; ++i) {
             DoControls();
-            values.emplace_back(YORV_Control[kCtlLeftX], YORV_Control[kControlBlock + kCtlLeftX]);
+            values.emplace_back(controls.blocks[kCtlLeftX], controls.blocks[kControlBlock + kCtlLeftX]);
         }
         return values;
     }
@@ -89,7 +89,7 @@ TEST_F(ControlsTest, StickDeadZoneAndInvertedY) {
         SetUp();
         Stick(1, c.x, c.y);
         DoControls();
-        const float* block = &YORV_Control[2 * kControlBlock];  // joystick 1
+        const float* block = &controls.blocks[2 * kControlBlock];  // joystick 1
         EXPECT_FLOAT_EQ(block[kCtlLeftX], c.slotX) << c.x << "," << c.y;
         EXPECT_FLOAT_EQ(block[kCtlLeftY], c.slotY) << c.x << "," << c.y;
         EXPECT_EQ(block[kCtlUp] != 0, c.up) << c.x << "," << c.y;
@@ -118,7 +118,7 @@ TEST_F(ControlsTest, ButtonsOfTheClustersAndDevices) {
     EXPECT_EQ(PlayKey(kCtlButton1, kDeviceAll), 3);
     EXPECT_EQ(PlayKey(kCtlUp, 2), 1);
     EXPECT_EQ(PlayKey(kCtlUp, 7), 0);
-    Joy_Disable[2] = 1;
+    controls.joyDisable[2] = 1;
     DoControls();
     EXPECT_EQ(PlayKey(kCtlUp, 2), 0);
 }
@@ -126,37 +126,37 @@ TEST_F(ControlsTest, ButtonsOfTheClustersAndDevices) {
 TEST_F(ControlsTest, HeldPointerActsAsAStickWhoseCentreFollows) {
     device.MouseEvent(input::event::MouseDown, 0, 200, 100);
     CapturePointer();
-    EXPECT_EQ(mdAll, 1);
-    EXPECT_EQ(mPadcx, 200);
+    EXPECT_EQ(controls.mdAll, 1);
+    EXPECT_EQ(controls.mPadcx, 200);
     device.MouseEvent(input::event::MouseMove, 0, 300, 100);
     CapturePointer();
-    EXPECT_EQ(mPadx, 1);
-    EXPECT_EQ(mPadcx, 208);
-    EXPECT_EQ(msx, 100);
+    EXPECT_EQ(controls.mPadx, 1);
+    EXPECT_EQ(controls.mPadcx, 208);
+    EXPECT_EQ(controls.msx, 100);
     EXPECT_EQ(ControlX(kDeviceMerged, 0), 1);  // the pointer stick replaces the left stick
     for (int i = 0; i < 10; ++i) CapturePointer();
-    EXPECT_EQ(mPadcx, 240);  // dragged 8 a frame until the pointer is within 64 units
-    EXPECT_FLOAT_EQ(mPadx, 0.9375f);
+    EXPECT_EQ(controls.mPadcx, 240);  // dragged 8 a frame until the pointer is within 64 units
+    EXPECT_FLOAT_EQ(controls.mPadx, 0.9375f);
     EXPECT_EQ(MouseIn(290, 90, 10, 10), 1);  // edges included
     EXPECT_EQ(MouseIn(301, 90, 10, 10), 0);
     EXPECT_EQ(MouseIn_Centered(300, 100, 2, 2), 1);
     EXPECT_EQ(MouseIn_Radius(303, 104, 5), 1);
     EXPECT_EQ(MouseIn_Radius(303, 104, 4.9f), 0);
-    mdis[0] = 1;
+    controls.mdis[0] = 1;
     device.MouseEvent(input::event::MouseUp, 0, 300, 100);
     CapturePointer();
-    EXPECT_EQ(mdAll, 0);
-    EXPECT_EQ(mPadcx, -100);
-    EXPECT_EQ(mdis[0], 0);
+    EXPECT_EQ(controls.mdAll, 0);
+    EXPECT_EQ(controls.mPadcx, -100);
+    EXPECT_EQ(controls.mdis[0], 0);
     EXPECT_EQ(MouseIn(290, 90, 10, 10), 0);
 }
 
 TEST_F(ControlsTest, LockKeysLocksEverything) {
-    kdis.fill(0);
-    mdis.fill(0);
+    controls.kdis.fill(0);
+    controls.mdis.fill(0);
     LockKeys();
     for (int i = 0; i < 50; ++i) {
-        EXPECT_EQ(kdis[i], 1);
-        EXPECT_EQ(mdis[i], 1);
+        EXPECT_EQ(controls.kdis[i], 1);
+        EXPECT_EQ(controls.mdis[i], 1);
     }
 }

@@ -22,13 +22,13 @@ std::uint32_t StateBefore(std::uint32_t next) {
 }  // namespace
 
 TEST(RandomTest, SeedingAndFirstValuesMatchTheGenerator) {
-    random::Seed = 1234;  // the start-up state
+    rng.seed = 1234;  // the start-up state
     EXPECT_FLOAT_EQ(Rnd(), 0.7143077f);
-    EXPECT_EQ(random::Seed, 3067928073u);
+    EXPECT_EQ(rng.seed, 3067928073u);
 
     SeedRnd(0);
-    EXPECT_EQ(random::Seed, 2254235155u);
-    EXPECT_EQ(YORV_Seed, 0);
+    EXPECT_EQ(rng.seed, 2254235155u);
+    EXPECT_EQ(rng.lastSeed, 0);
     EXPECT_EQ(Rnd(), 9088308.0f / 16777216.0f);
 }
 
@@ -42,19 +42,19 @@ TEST(RandomTest, SameSeedSameSequence) {
 
 TEST(RandomTest, ClockMarkerSeedsFromTheClock) {
     SeedRnd(kClockSeed);
-    EXPECT_NE(YORV_Seed, kClockSeed);  // the resolved clock value, not the marker
+    EXPECT_NE(rng.lastSeed, kClockSeed);  // the resolved clock value, not the marker
 }
 
 TEST(RandomTest, ExtremeOutputsKeepRandInRange) {
-    random::Seed = StateBefore(0xFFFFFFFFu);
+    rng.seed = StateBefore(0xFFFFFFFFu);
     EXPECT_EQ(Rnd(), 1.0f - 1.0f / 16777216.0f);  // the largest value is below 1
     struct Case {
         float low, high;
     };
     for (Case c : {Case{5, 6}, Case{1, 2}, Case{0, 15}, Case{-24, 24}, Case{7, 7}}) {
-        random::Seed = StateBefore(0xFFFFFFFFu);
+        rng.seed = StateBefore(0xFFFFFFFFu);
         EXPECT_EQ(Rand(c.low, c.high), c.high) << c.low << ".." << c.high;
-        random::Seed = StateBefore(0);
+        rng.seed = StateBefore(0);
         EXPECT_EQ(Rand(c.low, c.high), c.low) << c.low << ".." << c.high;
     }
 }
@@ -75,8 +75,8 @@ TEST(RandomTest, RandCoversItsWholeRange) {
 TEST(RandomTest, LevelSeedsComeFromDifficultyAndLevel) {
     for (auto [type, seed] : {std::pair{1, 12348}, {2, 24693}, {3, 37038}}) {
         ResetPlrs();
-        YORV_GameType = type;
+        run.gameType = type;
         BuildLevel();
-        EXPECT_EQ(YORV_Seed, seed) << "difficulty " << type;
+        EXPECT_EQ(rng.lastSeed, seed) << "difficulty " << type;
     }
 }

@@ -4,11 +4,12 @@
 #include <cmath>
 #include <vector>
 
-#include "RenderSupport.h"
+#include "GameState.h"
 #include "kit/Controls.h"
 #include "kit/Draw.h"
 
 using namespace yorv;
+using testing_support::ResetState;
 
 namespace {
 
@@ -20,29 +21,30 @@ struct Glyph {
 class TextTest : public testing::Test {
 protected:
     void SetUp() override {
-        Sprtup = 0;
+        ResetState(drawList);
+        ResetState(view);
+        ResetState(controls);
         ResetDraw();
-        YORV_Font = 99;
-        YORV_ImgD.fill(1);
-        YORV_ImgD[99] = 128;
-        jscrw = 800;
-        jscrh = 600;
-        KeyPadMouse = 2;
+        drawList.font = 99;
+        drawList.imgD.fill(1);
+        drawList.imgD[99] = 128;
+        controls.keyPadMouse = 2;
+        InstallPorts({.clock = &clock_});
     }
-    void TearDown() override { YORV_Font = 0; }
+    void TearDown() override { InstallPorts({}); }
 
     static std::vector<Glyph> Glyphs() {
         std::vector<Glyph> glyphs;
-        for (int k = 0; k < Sprtup; ++k) {
-            const float* r = &YORV_Draw[static_cast<size_t>(k * kRecordFloats)];
-            EXPECT_EQ(r[kRecordKind], kKindImage);
-            EXPECT_EQ(r[kRecordSlot], 99);
-            glyphs.push_back({r[11], r[12], static_cast<int>(r[13])});
+        for (int k = 0; k < drawList.sprtup; ++k) {
+            const DrawRecord& r = drawList.records[static_cast<size_t>(k)];
+            EXPECT_EQ(r.kind, kKindImage);
+            EXPECT_EQ(r.slot, 99);
+            glyphs.push_back({r.x, r.y, static_cast<int>(r.frame)});
         }
         return glyphs;
     }
 
-    render_test::ClockHost clock_;
+    testing_support::ManualClock clock_;
 };
 
 TEST_F(TextTest, GlyphsFollowTheAdvanceTable) {
@@ -66,7 +68,7 @@ TEST_F(TextTest, AlignmentsUseTheMeasuredWidth) {
     };
     for (Case c : {Case{0, 0, 124, 222}, Case{1, 0, 101, 222}, Case{2, 0, 78, 222}, Case{0, 1, 124, 200},
                    Case{0, 2, 124, 178}, Case{1, 1, 101, 200}}) {
-        Sprtup = 0;
+        drawList.sprtup = 0;
         Text(100, 200, "Hi", c.alignX, c.alignY);
         std::vector<Glyph> glyphs = Glyphs();
         ASSERT_EQ(glyphs.size(), 2u);
@@ -84,7 +86,7 @@ TEST_F(TextTest, SizeScalesAdvancesAndLineOffsets) {
     EXPECT_FLOAT_EQ(glyphs[1].x, 92);
     EXPECT_FLOAT_EQ(glyphs[0].y, 111);  // 22 x the vertical size below y
     EXPECT_EQ(end, 136);
-    EXPECT_FLOAT_EQ(YORV_Draw[kStyleSizeX], 2);  // glyphs take the size factors too
+    EXPECT_FLOAT_EQ(drawList.records[0].sizeX, 2);  // glyphs take the size factors too
 }
 
 TEST_F(TextTest, LineBreakStartsANewLineBelow) {
@@ -111,9 +113,9 @@ TEST_F(TextTest, GlyphsFarOffScreenAreNotRecordedButStillAdvance) {
     EXPECT_EQ(Glyphs().size(), 2u);
     EXPECT_EQ(end, -200 + 24 + 5 * 22);
 
-    Sprtup = 0;
+    drawList.sprtup = 0;
     Text(100, 710, "H");  // 732 is beyond 600 + 128
-    EXPECT_EQ(Sprtup, 0);
+    EXPECT_EQ(drawList.sprtup, 0);
 }
 
 TEST_F(TextTest, CharactersOutsideTheFontAdvanceWithoutDrawing) {
@@ -133,9 +135,9 @@ TEST_F(TextTest, ControlPromptsFollowTheControlKind) {
     };
     for (Case c : {Case{1, 0, 109}, Case{1, 199, 109}, Case{1, 200, 96}, Case{1, 1100, 109}, Case{1, 900, 96}, Case{0, 0, 112},
                    Case{2, 0, 96}}) {
-        KeyPadMouse = c.kind;
+        controls.keyPadMouse = c.kind;
         clock_.now = c.clock;
-        Sprtup = 0;
+        drawList.sprtup = 0;
         Text(0, 100, prompt);
         std::vector<Glyph> glyphs = Glyphs();
         ASSERT_EQ(glyphs.size(), 2u);
@@ -144,14 +146,14 @@ TEST_F(TextTest, ControlPromptsFollowTheControlKind) {
         EXPECT_FLOAT_EQ(glyphs[1].x, 24 + 56);  // a prompt advances 56
     }
     // Measured as 30, the letter after it skipped: space 24 + 30.
-    Sprtup = 0;
+    drawList.sprtup = 0;
     Text(100, 100, prompt, 2);
     EXPECT_FLOAT_EQ(Glyphs()[0].x, 100 - 54 + 24);
 }
 
 TEST_F(TextTest, PromptLettersWithoutPictureShowTheLetter) {
     const char16_t units[] = {172, u'Z'};
-    KeyPadMouse = 2;
+    controls.keyPadMouse = 2;
     Text(0, 100, rt::String(units, 2));
     ASSERT_EQ(Glyphs().size(), 1u);
     EXPECT_EQ(Glyphs()[0].frame, 'Z');
@@ -164,13 +166,13 @@ TEST_F(TextTest, RotatedTextRunsAlongTheAngle) {
     ASSERT_EQ(glyphs.size(), 2u);
     EXPECT_NEAR(glyphs[1].x, glyphs[0].x, 1e-3);
     EXPECT_NEAR(glyphs[0].y - glyphs[1].y, 22 - 7, 1e-3);  // upwards by the advance less 7
-    EXPECT_FLOAT_EQ(YORV_Draw[kStyleRotation], 90);
+    EXPECT_FLOAT_EQ(drawList.records[0].rotation, 90);
 }
 
 TEST_F(TextTest, NoFontNoText) {
-    YORV_Font = 0;
+    drawList.font = 0;
     EXPECT_EQ(Text(100, 100, "Hello"), 0);
-    EXPECT_EQ(Sprtup, 0);
+    EXPECT_EQ(drawList.sprtup, 0);
 }
 
 }  // namespace

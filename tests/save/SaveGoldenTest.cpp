@@ -34,7 +34,7 @@ std::string ScoreParameter(const std::string& request) {
 TEST(SaveGoldenTest, RecordAndRequestTextsAreBuiltAsBefore) {
     SetGameNumber(514);
     SetKeyword(kScoreKeyword);
-    YORV_AllowName = 1;
+    flow.allowName = 1;
     std::string before = Fixture("before-run.tavrenstate");
     InstallRecord(rt::String::FromUtf8(before));
     EXPECT_EQ(BuildRecord().ToUtf8(), before);

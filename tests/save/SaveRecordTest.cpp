@@ -15,20 +15,20 @@ namespace {
 
 // Fills every saved table with distinct values, negatives among them.
 void FillTables() {
-    for (int i = 0; i < 256; ++i) YORV_Set[i] = (i * 37) % 11 - 3;
-    YORV_Set[kSetOverscan] = 4;
-    YORV_Set[kSetScreenshotMode] = 1;
-    for (int i = 0; i < 16; ++i) YORV_Username[i] = i * 5 - 7;
-    YORV_UserIDA = 20240611;
-    YORV_UserIDB = 235959999;
-    for (int i = 0; i < 10000; ++i) YORV_Score[i] = (i % 3 == 0 ? -1 : 1) * i * 13;
+    for (int i = 0; i < 256; ++i) player.settings[i] = (i * 37) % 11 - 3;
+    player.settings[kSetOverscan] = 4;
+    player.settings[kSetScreenshotMode] = 1;
+    for (int i = 0; i < 16; ++i) player.name[i] = i * 5 - 7;
+    player.idA = 20240611;
+    player.idB = 235959999;
+    for (int i = 0; i < 10000; ++i) player.scores[i] = (i % 3 == 0 ? -1 : 1) * i * 13;
 }
 
 void ClearTables() {
-    YORV_Set.fill(0);
-    YORV_Username.fill(0);
-    YORV_UserIDA = YORV_UserIDB = 0;
-    YORV_Score.fill(0);
+    player.settings.fill(0);
+    player.name.fill(0);
+    player.idA = player.idB = 0;
+    player.scores.fill(0);
 }
 
 // Field index -> replacement text, applied to a record.
@@ -44,7 +44,7 @@ protected:
         SetGameNumber(514);
         FillTables();
         record_ = BuildRecord();
-        saved_ = {YORV_Set, YORV_Username, YORV_Score};
+        saved_ = {player.settings, player.name, player.scores};
         ClearTables();
     }
     struct Tables {
@@ -70,17 +70,17 @@ TEST_F(SaveRecordTest, RecordHasItsFieldsAndChecksums) {
 TEST(SaveChecksumTest, HandCheckedSmallExample) {
     SetGameNumber(514);
     ClearTables();
-    YORV_Set[0] = 7;
-    YORV_Set[1] = 1510;  // 7 + 1510 + 514 = 2031, and 2031 mod 1514 = 517
-    YORV_Username[0] = -20;
-    YORV_UserIDA = 20160302;  // U = (-20 + 20160302) mod 1514 = 20160282 mod 1514 = 1372
-    YORV_UserIDB = 100;       // (1372 + 100) mod 1514 = 1472
-    YORV_Score[0] = 13000;    // B starts at (1 + 13000 + 514) mod 13059 = 456
+    player.settings[0] = 7;
+    player.settings[1] = 1510;  // 7 + 1510 + 514 = 2031, and 2031 mod 1514 = 517
+    player.name[0] = -20;
+    player.idA = 20160302;  // U = (-20 + 20160302) mod 1514 = 20160282 mod 1514 = 1372
+    player.idB = 100;       // (1372 + 100) mod 1514 = 1472
+    player.scores[0] = 13000;    // B starts at (1 + 13000 + 514) mod 13059 = 456
     rt::Array<String> fields = BuildRecord().Split("|");
     EXPECT_EQ(fields[202].ToInt(), 517);
     EXPECT_EQ(fields[221].ToInt(), 1472);
     int block = 0;
-    for (int i = 0; i < 32; ++i) block = (block + i + 1 + YORV_Score[i] + 514) % 13059;
+    for (int i = 0; i < 32; ++i) block = (block + i + 1 + player.scores[i] + 514) % 13059;
     EXPECT_EQ(fields[222 + 32].ToInt(), block);
     EXPECT_EQ(block, (456 + 31 * 514 + (2 + 32) * 31 / 2) % 13059);
 }
@@ -89,27 +89,27 @@ TEST_F(SaveRecordTest, RoundTripRestoresEverySavedEntry) {
     InstallRecord(record_);
     for (int i = 0; i <= 200; ++i) {
         if (i == kSetOverscan || i == kSetScreenshotMode) continue;
-        ASSERT_EQ(YORV_Set[i], saved_.set[i]) << "setting " << i;
+        ASSERT_EQ(player.settings[i], saved_.set[i]) << "setting " << i;
     }
-    EXPECT_EQ(YORV_Set[kSetOverscan], 0);
-    EXPECT_EQ(YORV_Set[kSetScreenshotMode], 0);
-    EXPECT_EQ(YORV_ScreenshotMode, 0);
-    EXPECT_EQ(YORV_DebugMode, YORV_Set[kSetDebugMode]);
-    EXPECT_EQ(YORV_Username, saved_.name);
-    EXPECT_EQ(YORV_UserIDA, 20240611);
-    EXPECT_EQ(YORV_UserIDB, 235959999);
-    EXPECT_EQ(YORV_Score, saved_.score);
+    EXPECT_EQ(player.settings[kSetOverscan], 0);
+    EXPECT_EQ(player.settings[kSetScreenshotMode], 0);
+    EXPECT_EQ(flow.screenshotMode, 0);
+    EXPECT_EQ(flow.debugMode, player.settings[kSetDebugMode]);
+    EXPECT_EQ(player.name, saved_.name);
+    EXPECT_EQ(player.idA, 20240611);
+    EXPECT_EQ(player.idB, 235959999);
+    EXPECT_EQ(player.scores, saved_.score);
 }
 
 TEST_F(SaveRecordTest, MissingOrForeignRecordsKeepTheDefaults) {
     for (const char* record : {"", "garbage", "YORV_v1.0|7|7|"}) {
         ClearTables();
         InstallRecord(record);
-        EXPECT_EQ(YORV_Set[kSetMusicVolume], 7);
-        EXPECT_EQ(YORV_Set[kSetInvertLeftStick], 1);
-        EXPECT_NE(YORV_UserIDA, 0) << "a fresh identity";
-        EXPECT_EQ(YORV_Username[0], 46);  // "Name"
-        EXPECT_EQ(YORV_Score[20], 0);
+        EXPECT_EQ(player.settings[kSetMusicVolume], 7);
+        EXPECT_EQ(player.settings[kSetInvertLeftStick], 1);
+        EXPECT_NE(player.idA, 0) << "a fresh identity";
+        EXPECT_EQ(player.name[0], 46);  // "Name"
+        EXPECT_EQ(player.scores[20], 0);
     }
 }
 
@@ -120,35 +120,35 @@ TEST_F(SaveRecordTest, AnotherGamesRecordKeepsOnlyItsSettings) {
     fields[7] = String(600);
     fields[202] = String(((fields[202].ToInt() + delta) % 1514 + 1514) % 1514);
     InstallRecord(String("|").Join(fields));
-    EXPECT_EQ(YORV_Set[40], saved_.set[40]);
-    EXPECT_EQ(YORV_Set[kSetMusicVolume], 7);
-    EXPECT_EQ(YORV_Username[5], 0);
-    EXPECT_NE(YORV_UserIDA, 20240611);
-    EXPECT_EQ(YORV_Score[40], 0);
+    EXPECT_EQ(player.settings[40], saved_.set[40]);
+    EXPECT_EQ(player.settings[kSetMusicVolume], 7);
+    EXPECT_EQ(player.name[5], 0);
+    EXPECT_NE(player.idA, 20240611);
+    EXPECT_EQ(player.scores[40], 0);
 }
 
 TEST_F(SaveRecordTest, DamageIsContainedToItsPart) {
     // Settings checksum: only the six option defaults are reset.
     InstallRecord(EditField(record_, 50, "99"));
-    EXPECT_EQ(YORV_Set[49], 99);
-    EXPECT_EQ(YORV_Set[kSetMusicVolume], 7);
-    EXPECT_EQ(YORV_Score[100], saved_.score[100]);
+    EXPECT_EQ(player.settings[49], 99);
+    EXPECT_EQ(player.settings[kSetMusicVolume], 7);
+    EXPECT_EQ(player.scores[100], saved_.score[100]);
 
     // Identity checksum: a new identity, the name stays.
     InstallRecord(EditField(record_, 220, "5"));
-    EXPECT_NE(YORV_UserIDB, 5);
-    EXPECT_NE(YORV_UserIDA, 20240611);
-    EXPECT_EQ(YORV_Username[10], saved_.name[10]);
+    EXPECT_NE(player.idB, 5);
+    EXPECT_NE(player.idA, 20240611);
+    EXPECT_EQ(player.name[10], saved_.name[10]);
 
     // One score changed: exactly its block of 32 is cleared (entry 100 lies in block 3, 96..127).
     InstallRecord(EditField(record_, 222 + 33 * 3 + 4, "12345"));
-    for (int i = 96; i < 128; ++i) ASSERT_EQ(YORV_Score[i], 0) << i;
-    EXPECT_EQ(YORV_Score[95], saved_.score[95]);
-    EXPECT_EQ(YORV_Score[128], saved_.score[128]);
+    for (int i = 96; i < 128; ++i) ASSERT_EQ(player.scores[i], 0) << i;
+    EXPECT_EQ(player.scores[95], saved_.score[95]);
+    EXPECT_EQ(player.scores[128], saved_.score[128]);
 
     // The last 16 entries carry no checksum.
     InstallRecord(EditField(record_, 10533, "777"));
-    EXPECT_EQ(YORV_Score[9999], 777);
+    EXPECT_EQ(player.scores[9999], 777);
 }
 
 TEST_F(SaveRecordTest, ShortRecordsReadWhatTheyHold) {
@@ -156,10 +156,10 @@ TEST_F(SaveRecordTest, ShortRecordsReadWhatTheyHold) {
     rt::StringStack head;
     for (int i = 0; i < 150; ++i) head.Push(fields[i]);
     InstallRecord(head.Join("|"));
-    EXPECT_EQ(YORV_Set[100], saved_.set[100]);
-    EXPECT_EQ(YORV_Set[kSetMusicVolume], saved_.set[kSetMusicVolume]);
-    EXPECT_EQ(YORV_Set[170], 0);  // beyond the end of the record: left as it was
-    EXPECT_EQ(YORV_Score[5], 0);
+    EXPECT_EQ(player.settings[100], saved_.set[100]);
+    EXPECT_EQ(player.settings[kSetMusicVolume], saved_.set[kSetMusicVolume]);
+    EXPECT_EQ(player.settings[170], 0);  // beyond the end of the record: left as it was
+    EXPECT_EQ(player.scores[5], 0);
 }
 
 TEST_F(SaveRecordTest, SaveAndLoadGoThroughTheStateFile) {
@@ -171,16 +171,16 @@ TEST_F(SaveRecordTest, SaveAndLoadGoThroughTheStateFile) {
     ClearTables();
     Load();
     std::filesystem::current_path(previous);
-    EXPECT_EQ(YORV_Score, saved_.score);
+    EXPECT_EQ(player.scores, saved_.score);
     EXPECT_EQ(testing_support::ReadFile(dir / ".tavrenstate").substr(0, 12), "YORV_v2.0|-3");
 }
 
 TEST(IdentityTest, DateTimeAndRandomPartMakeSeventeenDigits) {
-    YORV_UserIDB = 0;
+    player.idB = 0;
     float forty_two = 42.5f / 999.99f;
     MakeIdentity({2016, 3, 2, 9, 5, 7, 0}, forty_two);
     EXPECT_EQ(MyUserID().ToUtf8(), "20160302090507042");
-    EXPECT_EQ(YORV_Username[0], 46);
+    EXPECT_EQ(player.name[0], 46);
     NewUser();
     EXPECT_EQ(MyUserID().Length(), 17);
 }

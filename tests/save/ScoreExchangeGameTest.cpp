@@ -30,7 +30,7 @@ std::string Unscramble(std::string text) {
     std::string plain;
     int sum = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        sum = (sum + YORV_Scramble[i % 64]) % 92;
+        sum = (sum + scrambler.table[i % 64]) % 92;
         plain += static_cast<char>(((text[i] - 32 - sum) % 92 + 92) % 92 + 32);
     }
     return plain;
@@ -41,14 +41,14 @@ protected:
     // A state file whose player is named "Tester" with a best Easy score of 4321.
     void SetUp() override {
         SetGameNumber(514);
-        YORV_Set.fill(0);
-        YORV_Score.fill(0);
-        YORV_Score[20] = 4321;
-        YORV_Score[30] = 9;
+        player.settings.fill(0);
+        player.scores.fill(0);
+        player.scores[20] = 4321;
+        player.scores[30] = 9;
         const char* name = "Tester       ";
-        for (int i = 0; i < 16; ++i) YORV_Username[i] = i < 13 ? name[i] - 32 : 0;
-        YORV_UserIDA = 20240101;
-        YORV_UserIDB = 101010123;
+        for (int i = 0; i < 16; ++i) player.name[i] = i < 13 ? name[i] - 32 : 0;
+        player.idA = 20240101;
+        player.idB = 101010123;
         WriteFile(dir_ / ".tavrenstate", BuildRecord().ToUtf8());
     }
 

@@ -17,14 +17,14 @@ TEST(ScoreExchangeTest, EscapesEveryUnsafeCharacterAmpersandFirst) {
 
 TEST(ScoreExchangeTest, ScoreTextCarriesIdentityNameAndBestScores) {
     SetGameNumber(514);
-    YORV_UserIDA = 20160302;
-    YORV_UserIDB = 90507042;
+    player.idA = 20160302;
+    player.idB = 90507042;
     const char* name = "Ada          ";
-    for (int i = 0; i < 16; ++i) YORV_Username[i] = i < 13 ? name[i] - 32 : 0;
-    YORV_Score.fill(0);
-    YORV_Score[20] = 1500;
-    YORV_Score[30] = 12;
-    YORV_Score[60] = -3;
+    for (int i = 0; i < 16; ++i) player.name[i] = i < 13 ? name[i] - 32 : 0;
+    player.scores.fill(0);
+    player.scores[20] = 1500;
+    player.scores[30] = 12;
+    player.scores[60] = -3;
     EXPECT_EQ(ScoreText(0).ToUtf8(), "20160302090507042{Ada          {0514{0001{0000{1500{12{0{0{-3{0{YORV{");
     EXPECT_EQ(ScoreText(7).ToUtf8(), "20160302090507042{Ada          {0514{0001{0007{YORV{");
 }
@@ -37,25 +37,25 @@ TEST(ScoreExchangeTest, OnlineTablesComeFromTheAnswerFields) {
             answer = answer + "{P" + String(d) + String(r) + "{" + String(1000 * d - r) + "{x{y";
         answer = answer + "{end";
     }
-    YORV_OnlineBoard = 0;
+    online.board = 0;
     ManageOnline(answer + "{trailing");
-    EXPECT_EQ(YORV_OnlineBoard, 1);
-    EXPECT_EQ(YORV_OnScore[20], 1000);
-    EXPECT_EQ(YORV_OnName[21].ToUtf8(), "P11");
-    EXPECT_EQ(YORV_OnScore[64], 2996);
-    EXPECT_EQ(YORV_OnName[64].ToUtf8(), "P34");
+    EXPECT_EQ(online.board, 1);
+    EXPECT_EQ(online.scores[20], 1000);
+    EXPECT_EQ(online.names[21].ToUtf8(), "P11");
+    EXPECT_EQ(online.scores[64], 2996);
+    EXPECT_EQ(online.names[64].ToUtf8(), "P34");
 }
 
 TEST(ScoreExchangeTest, ShortOrEmptyAnswersReadMissingFieldsAsEmpty) {
-    YORV_OnScore[20] = 5;
-    YORV_OnName[20] = "old";
+    online.scores[20] = 5;
+    online.names[20] = "old";
     ManageOnline("OnlineScores{b{Zed{77");
-    EXPECT_EQ(YORV_OnlineBoard, 1);
-    EXPECT_EQ(YORV_OnName[20].ToUtf8(), "Zed");
-    EXPECT_EQ(YORV_OnScore[20], 77);
-    EXPECT_EQ(YORV_OnScore[21], 0);
-    EXPECT_EQ(YORV_OnName[64].Length(), 0);
+    EXPECT_EQ(online.board, 1);
+    EXPECT_EQ(online.names[20].ToUtf8(), "Zed");
+    EXPECT_EQ(online.scores[20], 77);
+    EXPECT_EQ(online.scores[21], 0);
+    EXPECT_EQ(online.names[64].Length(), 0);
 
     ManageOnline("OnlineScoresX{1{2");
-    EXPECT_EQ(YORV_OnlineBoard, 0);
+    EXPECT_EQ(online.board, 0);
 }

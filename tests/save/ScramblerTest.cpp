@@ -8,25 +8,25 @@ using rt::String;
 
 TEST(ScramblerTest, TableFollowsKeywordAndGameNumber) {
     SetGameNumber(-514);
-    EXPECT_EQ(YORV_GameNum, 514);
+    EXPECT_EQ(flow.gameNum, 514);
     SetKeyword(kScoreKeyword);
     // 'W' = 87: (0 + 87 + 514) mod 92 = 49; 'n' = 110: (1 + 110 + 514) mod 92 = 73.
-    EXPECT_EQ(YORV_Scramble[0], 49);
-    EXPECT_EQ(YORV_Scramble[1], 73);
-    for (int v : YORV_Scramble) {
+    EXPECT_EQ(scrambler.table[0], 49);
+    EXPECT_EQ(scrambler.table[1], 73);
+    for (int v : scrambler.table) {
         EXPECT_GE(v, 0);
         EXPECT_LT(v, 92);
     }
     // Keyword character 75 wraps to 0 (the keyword has 75 characters): entry 75 is past 63.
-    EXPECT_EQ(YORV_Scramble[63], (63 + kScoreKeyword[63] + 514) % 92);
+    EXPECT_EQ(scrambler.table[63], (63 + kScoreKeyword[63] + 514) % 92);
 }
 
 TEST(ScramblerTest, EmptyKeywordKeepsTheTable) {
     SetGameNumber(514);
     SetKeyword(kScoreKeyword);
-    auto before = YORV_Scramble;
+    auto before = scrambler.table;
     SetKeyword(String());
-    EXPECT_EQ(YORV_Scramble, before);
+    EXPECT_EQ(scrambler.table, before);
     SetKeyword(kScoreKeyword);
 }
 

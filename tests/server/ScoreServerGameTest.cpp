@@ -28,14 +28,14 @@ TEST(ScoreServerGameTest, TheGameFillsItsOnlineBoardFromTheServer) {
 
     // A player named "Tester" with a best Easy score of 4321.
     yorv::SetGameNumber(514);
-    yorv::YORV_Set.fill(0);
-    yorv::YORV_Score.fill(0);
-    yorv::YORV_Score[20] = 4321;
-    yorv::YORV_Score[30] = 9;
+    yorv::player.settings.fill(0);
+    yorv::player.scores.fill(0);
+    yorv::player.scores[20] = 4321;
+    yorv::player.scores[30] = 9;
     const char* name = "Tester       ";
-    for (int i = 0; i < 16; ++i) yorv::YORV_Username[i] = i < 13 ? name[i] - 32 : 0;
-    yorv::YORV_UserIDA = 20240101;
-    yorv::YORV_UserIDB = 101010123;
+    for (int i = 0; i < 16; ++i) yorv::player.name[i] = i < 13 ? name[i] - 32 : 0;
+    yorv::player.idA = 20240101;
+    yorv::player.idB = 101010123;
     WriteFile(dir / ".tavrenstate", yorv::BuildRecord().ToUtf8());
 
     // Enter on the menu opens the difficulty page, where the boards are; Up highlights Easy.

@@ -5,7 +5,7 @@
 #include "AnswerText.h"
 #include "GameRun.h"
 #include "SqliteStore.h"
-#include "save/OnlineScores.h"
+#include "kit/State.h"
 #include "save/ScoreExchange.h"
 
 using namespace scoreserver;
@@ -93,20 +93,20 @@ TEST(AnswerTextTest, TheGameReadsTheTablesFromIt) {
     tables.players = {2, 0, 1};
     std::string text = AnswerText(tables);
     EXPECT_EQ(text.substr(0, 44), "OnlineScores{1{Ann{500{3{20240301{A b  c{400");
-    yorv::YORV_OnName[21] = "old";
-    yorv::YORV_OnScore[22] = 9;
+    yorv::online.names[21] = "old";
+    yorv::online.scores[22] = 9;
     yorv::ManageOnline(rt::String(text));
-    EXPECT_EQ(yorv::YORV_OnlineBoard, 1);
-    EXPECT_EQ(yorv::YORV_OnName[20].ToUtf8(), "Ann");
-    EXPECT_EQ(yorv::YORV_OnScore[20], 500);
-    EXPECT_EQ(yorv::YORV_OnName[21].ToUtf8(), "A b  c");
-    EXPECT_EQ(yorv::YORV_OnScore[21], 400);
-    EXPECT_EQ(yorv::YORV_OnName[22].ToUtf8(), "");
-    EXPECT_EQ(yorv::YORV_OnScore[22], 0);
-    EXPECT_EQ(yorv::YORV_OnName[40].ToUtf8(), "");
-    EXPECT_EQ(yorv::YORV_OnName[60].ToUtf8(), "Zed");
-    EXPECT_EQ(yorv::YORV_OnScore[60], 70);
-    EXPECT_EQ(yorv::YORV_OnName[64].ToUtf8(), "");
+    EXPECT_EQ(yorv::online.board, 1);
+    EXPECT_EQ(yorv::online.names[20].ToUtf8(), "Ann");
+    EXPECT_EQ(yorv::online.scores[20], 500);
+    EXPECT_EQ(yorv::online.names[21].ToUtf8(), "A b  c");
+    EXPECT_EQ(yorv::online.scores[21], 400);
+    EXPECT_EQ(yorv::online.names[22].ToUtf8(), "");
+    EXPECT_EQ(yorv::online.scores[22], 0);
+    EXPECT_EQ(yorv::online.names[40].ToUtf8(), "");
+    EXPECT_EQ(yorv::online.names[60].ToUtf8(), "Zed");
+    EXPECT_EQ(yorv::online.scores[60], 70);
+    EXPECT_EQ(yorv::online.names[64].ToUtf8(), "");
     // 1 + 3 x 22 fields.
     EXPECT_EQ(std::count(text.begin(), text.end(), '{'), 66);
 }

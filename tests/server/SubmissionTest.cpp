@@ -19,7 +19,7 @@ std::string NameScramblingTo(const std::string& target) {
     std::string name;
     int sum = 0;
     for (int i = 0; i < 31; ++i) {
-        sum = (sum + yorv::YORV_Scramble[i % 64]) % 92;
+        sum = (sum + yorv::scrambler.table[i % 64]) % 92;
         if (i < 18) continue;
         char wanted = static_cast<size_t>(i - 18) < target.size() ? target[i - 18] : 'x';
         name += static_cast<char>(((wanted - 32 - sum) % 92 + 92) % 92 + 32);

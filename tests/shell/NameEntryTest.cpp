@@ -6,6 +6,7 @@
 #include "GameRun.h"
 #include "ScreenInput.h"
 #include "save/SaveRecord.h"
+#include "save/ScoreExchange.h"
 #include "shell/NameEntry.h"
 
 using namespace yorv;
@@ -15,12 +16,12 @@ namespace {
 int Value(char c) { return c - 32; }
 
 void SetName(const std::string& name) {
-    for (int i = 0; i < kNameCells; ++i) YORV_Username[i] = i < static_cast<int>(name.size()) ? Value(name[i]) : 0;
+    for (int i = 0; i < kNameCells; ++i) player.name[i] = i < static_cast<int>(name.size()) ? Value(name[i]) : 0;
 }
 
 std::string Name() {
     std::string name;
-    for (int i = 0; i < kNameCells; ++i) name += static_cast<char>(YORV_Username[i] + 32);
+    for (int i = 0; i < kNameCells; ++i) name += static_cast<char>(player.name[i] + 32);
     return name;
 }
 
@@ -83,7 +84,7 @@ class NameEntryInput : public screens_test::ScreenInput {
 protected:
     void SetUp() override {
         ScreenInput::SetUp();
-        YORV_OptCred = 3;
+        flow.overlay = Overlay::NameEntry;
         SetName("");
     }
     void Update(int times = 1) {
@@ -92,7 +93,7 @@ protected:
             EnterName();
         }
     }
-    int Selected() const { return YORV_MenuPos[47]; }
+    int Selected() const { return flow.menuPos[kNameSelected]; }
 };
 
 TEST_F(NameEntryInput, HeldUpRepeatsAfter30Then15ThenEvery2Updates) {
@@ -124,7 +125,7 @@ TEST_F(NameEntryInput, ButtonOneCarriesTheLetterForwardAndCellsWrap) {
     EXPECT_EQ(Selected(), 1);
     Release(kZ);
     Update();
-    YORV_MenuPos[47] = 0;
+    flow.menuPos[kNameSelected] = 0;
     Press(kLeft);
     Update();
     EXPECT_EQ(Selected(), 12);  // left from the first cell selects the last
@@ -146,15 +147,15 @@ TEST_F(NameEntryInput, EnterFinishesWithoutAdvancingAndSaves) {
     auto previous = std::filesystem::current_path();
     std::filesystem::current_path(dir.Path());
     SetName("Orvanel");
-    YORV_UserIDA = 20261212;  // an identity, so that loading keeps the saved name
-    YORV_UserIDB = 120000123;
-    YORV_MenuPos[47] = 2;
+    player.idA = 20261212;  // an identity, so that loading keeps the saved name
+    player.idB = 120000123;
+    flow.menuPos[kNameSelected] = 2;
     Update();
     Press(kEnter);  // Enter is also button 1, yet it never advances
     Update();
     std::filesystem::current_path(previous);
-    EXPECT_EQ(YORV_OptCred, 0);
-    EXPECT_EQ(YORV_ForceSend, 1);
+    EXPECT_EQ(flow.overlay, Overlay::None);
+    EXPECT_EQ(Exchange().forceSend, 1);
     EXPECT_EQ(Selected(), 2);
     EXPECT_EQ(Name(), "Orvanel      ");
     SetName("");

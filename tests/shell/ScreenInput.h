@@ -4,33 +4,31 @@
 
 #include <gtest/gtest.h>
 
+#include "GameState.h"
+#include "input/InputDevice.h"
 #include "kit/Controls.h"
 #include "kit/Draw.h"
+#include "kit/Ports.h"
 #include "kit/State.h"
-#include "input/InputDevice.h"
 
 namespace screens_test {
 
 class ScreenInput : public testing::Test {
 protected:
     void SetUp() override {
-        input::SetInputDevice(&device_);
-        yorv::kdis.fill(0);
-        yorv::mdis.fill(0);
-        yorv::YORV_MenuPos.fill(0);
-        yorv::YORV_Control.fill(0);
-        yorv::YORV_OptCred = 0;
-        yorv::YORV_Scale = 1;
-        yorv::jscrw = 800;
-        yorv::jscrh = 600;
+        yorv::InstallPorts({.input = &device_});
+        testing_support::ResetState(yorv::controls);
+        testing_support::ResetState(yorv::flow);
+        testing_support::ResetState(yorv::view);
+        yorv::view.scale = 1;
     }
-    void TearDown() override { input::SetInputDevice(nullptr); }
+    void TearDown() override { yorv::InstallPorts({}); }
 
     void Press(int key) { device_.KeyEvent(input::event::KeyDown, key); }
     void Release(int key) { device_.KeyEvent(input::event::KeyUp, key); }
     // The controls of one update, as the housekeeping builds them before the screens run.
     void Poll() {
-        yorv::Sprtup = 0;
+        yorv::drawList.sprtup = 0;
         yorv::CapturePointer();
         yorv::DoControls();
         device_.EndUpdate();

@@ -54,8 +54,8 @@ Picture Shot(const TempDir& dir, const std::string& name) { return Picture(dir /
 // Installs the state file of the folder into the game's tables.
 void InstallState(const TempDir& dir) {
     SetGameNumber(514);
-    YORV_Set.fill(0);
-    YORV_Username.fill(0);
+    player.settings.fill(0);
+    player.name.fill(0);
     InstallRecord(rt::String::FromUtf8(testing_support::ReadFile(dir / ".tavrenstate")));
 }
 
@@ -82,18 +82,18 @@ TEST(ScreensGameTest, QuitEndsAtOnceWithoutSaving) {
 }
 
 // Each overlay opened from the main page and closed again gives back the very same menu picture.
-struct Overlay {
+struct OverlayCase {
     const char* name;
     int entry;  // main page entry that opens it
     int closeKey;
 };
 
-void PrintTo(const Overlay& overlay, std::ostream* out) { *out << overlay.name; }
+void PrintTo(const OverlayCase& overlay, std::ostream* out) { *out << overlay.name; }
 
-class OverlayGameTest : public testing::TestWithParam<Overlay> {};
+class OverlayGameTest : public testing::TestWithParam<OverlayCase> {};
 
 TEST_P(OverlayGameTest, ClosesBackToTheSameMenu) {
-    const Overlay& overlay = GetParam();
+    const OverlayCase& overlay = GetParam();
     TempDir dir;
     Script script(dir);
     for (int i = 0; i < overlay.entry; ++i) script.Key(kMenuReady + 4 * i, kDown);
@@ -108,9 +108,11 @@ TEST_P(OverlayGameTest, ClosesBackToTheSameMenu) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Overlays, OverlayGameTest,
-                         testing::Values(Overlay{"Options", 2, kEscape}, Overlay{"Credits", 3, kZ},
-                                         Overlay{"NameEntry", 1, kEscape}),
-                         [](const testing::TestParamInfo<Overlay>& info) { return std::string(info.param.name); });
+                         testing::Values(OverlayCase{"Options", 2, kEscape}, OverlayCase{"Credits", 3, kZ},
+                                         OverlayCase{"NameEntry", 1, kEscape}),
+                         [](const testing::TestParamInfo<OverlayCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(ScreensGameTest, SettingsAndNameSurviveARestart) {
     TempDir dir;
@@ -123,8 +125,8 @@ TEST(ScreensGameTest, SettingsAndNameSurviveARestart) {
         ASSERT_EQ(script.Run(kMenuReady + 60).status, 0);
     }
     InstallState(dir);
-    EXPECT_EQ(YORV_Set[kSetEffectVolume], 8);
-    EXPECT_EQ(YORV_Set[kSetMusicVolume], 0);
+    EXPECT_EQ(player.settings[kSetEffectVolume], 8);
+    EXPECT_EQ(player.settings[kSetMusicVolume], 0);
     {
         // Name entry: N -> O, advance, blank the third cell, finish with Enter.
         Script script(dir);
@@ -135,8 +137,8 @@ TEST(ScreensGameTest, SettingsAndNameSurviveARestart) {
     }
     InstallState(dir);
     EXPECT_EQ(MyName().ToUtf8(), "Oa e         ");
-    EXPECT_EQ(YORV_Set[kSetEffectVolume], 8);  // loaded at start and saved again with the name
-    EXPECT_EQ(YORV_Set[kSetMusicVolume], 0);
+    EXPECT_EQ(player.settings[kSetEffectVolume], 8);  // loaded at start and saved again with the name
+    EXPECT_EQ(player.settings[kSetMusicVolume], 0);
 }
 
 // Chooses a difficulty from the difficulty page (which opens on "Normal") and takes a screenshot
@@ -179,16 +181,16 @@ TEST(ScreensGameTest, PauseMenuOpensOptionsAndQuitsTheRun) {
     EXPECT_FALSE(options == paused);
     EXPECT_TRUE(Black(pausedAgain, 0, 0, 24, 24));
     InstallState(dir);
-    EXPECT_EQ(YORV_Set[kSetPlays], 1);
+    EXPECT_EQ(player.settings[kSetPlays], 1);
 }
 
 TEST(ScreensGameTest, BoardShowsTheSavedBestScore) {
     TempDir scored, empty;
     SetGameNumber(514);
     SetDefaults();
-    YORV_Username.fill(0);
-    YORV_Score.fill(0);
-    YORV_Score[40] = 98765;  // best score on Normal
+    player.name.fill(0);
+    player.scores.fill(0);
+    player.scores[40] = 98765;  // best score on Normal
     testing_support::WriteFile(scored / ".tavrenstate", BuildRecord().ToUtf8());
     for (const TempDir* dir : {&scored, &empty}) {
         Script script(*dir);

@@ -21,8 +21,8 @@ struct Counts {
 // Builds level `level` of `difficulty` as a run reaching it would.
 int Generate(int difficulty, int level) {
     ResetPlrs();
-    YORV_GameType = difficulty;
-    jscrw = 800;
+    run.gameType = difficulty;
+    view.jscrw = 800;
     Hero(kPlrLevel) = static_cast<float>(level - 1);
     BuildLevel();
     return static_cast<int>(Hero(kPlrWidth));

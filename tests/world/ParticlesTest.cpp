@@ -13,24 +13,24 @@ class ParticlesTest : public testing::Test {
 protected:
     void SetUp() override {
         ResetParticles();
-        jscrw = 800;
-        jscrh = 600;
-        scrx = scry = 0;
+        view.jscrw = 800;
+        view.jscrh = 600;
+        view.scrx = view.scry = 0;
         SeedRnd(5);
     }
-    const float* Last() { return &part[kPartStride * YORV_Partto]; }
+    const float* Last() { return &run.part[kPartStride * run.partto]; }
 };
 
 }  // namespace
 
 TEST_F(ParticlesTest, ThrowsCycleThroughTheRing) {
-    YORV_Partto = 0;
+    run.partto = 0;
     ThrowParticle(0, 0, kFalling, 1, 0, 1);
-    EXPECT_EQ(YORV_Partto, 1);
+    EXPECT_EQ(run.partto, 1);
     for (int i = 0; i < 249; ++i) ThrowParticle(0, 0, kFalling, 1, 0, 1);
-    EXPECT_EQ(YORV_Partto, 0);
+    EXPECT_EQ(run.partto, 0);
     ThrowParticle(0, 0, kFalling, 1, 0, 1);
-    EXPECT_EQ(YORV_Partto, 1);  // the 251st throw reuses the first throw's record
+    EXPECT_EQ(run.partto, 1);  // the 251st throw reuses the first throw's record
 }
 
 TEST_F(ParticlesTest, ThrowSetsDirectionAndDrawsThreeOrFourNumbers) {
@@ -43,10 +43,10 @@ TEST_F(ParticlesTest, ThrowSetsDirectionAndDrawsThreeOrFourNumbers) {
 
     SeedRnd(9);
     ThrowParticle(0, 0, kFalling, 1, 0, 1);
-    std::uint32_t afterThree = random::Seed;
+    std::uint32_t afterThree = rng.seed;
     SeedRnd(9);
     ThrowParticle(0, 100, kBouncing, 1, 180, 1);
-    EXPECT_NE(random::Seed, afterThree);
+    EXPECT_NE(rng.seed, afterThree);
     p = Last();
     EXPECT_GE(p[kPartExtra], 84);  // bounce height y +- 16
     EXPECT_LT(p[kPartExtra], 116);
@@ -55,34 +55,34 @@ TEST_F(ParticlesTest, ThrowSetsDirectionAndDrawsThreeOrFourNumbers) {
 
 TEST_F(ParticlesTest, ScorePopUpRisesAndFadesInFiftyFrames) {
     Gimme(50, 400, 300, 0);
-    int record = YORV_Partto;
+    int record = run.partto;
     for (int frame = 1; frame <= 18; ++frame) DoParticles();
-    EXPECT_FLOAT_EQ(part[kPartStride * record + kPartSpeedY], -0.35f);
+    EXPECT_FLOAT_EQ(run.part[kPartStride * record + kPartSpeedY], -0.35f);
     for (int frame = 19; frame <= 50; ++frame) DoParticles();
-    EXPECT_LT(part[kPartStride * record + kPartAlpha], 1e-5f);  // faded out (single-precision steps)
+    EXPECT_LT(run.part[kPartStride * record + kPartAlpha], 1e-5f);  // faded out (single-precision steps)
     DoParticles();
-    EXPECT_EQ(part[kPartStride * record + kPartType], 0);
+    EXPECT_EQ(run.part[kPartStride * record + kPartType], 0);
 }
 
 TEST_F(ParticlesTest, ParticlesLeavingTheScreenAreFreed) {
     ThrowParticle(400, 300, kDrifting, 1, 90, 0);
-    int record = YORV_Partto;
-    scrx = -1000;  // the camera moved far away: the particle is 1400 units right of the screen
+    int record = run.partto;
+    view.scrx = -1000;  // the camera moved far away: the particle is 1400 units right of the screen
     DoParticles();
-    EXPECT_EQ(part[kPartStride * record + kPartType], 0);
+    EXPECT_EQ(run.part[kPartStride * record + kPartType], 0);
 }
 
 TEST_F(ParticlesTest, DrawnWithTheRecordsFrame) {
-    Sprtup = 0;
-    YORV_ImgD[70] = 16;
-    YORV_Partto = 36;
+    drawList.sprtup = 0;
+    drawList.imgD[70] = 16;
+    run.partto = 36;
     ThrowParticle(400, 300, 99, 1, 0, 0);  // record 37, an unnamed type: image 70, size 1
     DoParticles();
-    ASSERT_EQ(Sprtup, 1);
-    EXPECT_EQ(YORV_Draw[kRecordKind], kKindImage);
-    EXPECT_EQ(YORV_Draw[kRecordSlot], 70);
-    EXPECT_EQ(YORV_Draw[kStyleSizeX], 1);
-    EXPECT_EQ(YORV_Draw[kRecordX], 400);
-    EXPECT_EQ(YORV_Draw[13], 5);  // record 37 shows frame 37 mod 16
-    Sprtup = 0;
+    ASSERT_EQ(drawList.sprtup, 1);
+    EXPECT_EQ(drawList.records[0].kind, kKindImage);
+    EXPECT_EQ(drawList.records[0].slot, 70);
+    EXPECT_EQ(drawList.records[0].sizeX, 1);
+    EXPECT_EQ(drawList.records[0].x, 400);
+    EXPECT_EQ(drawList.records[0].frame, 5);  // record 37 shows frame 37 mod 16
+    drawList.sprtup = 0;
 }

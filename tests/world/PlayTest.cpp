@@ -1,37 +1,44 @@
+// The play step and the run flow around it, driven update by update through the game's own
+// dispatch with a real input device.
 #include <gtest/gtest.h>
 
+#include "GameState.h"
+#include "input/InputDevice.h"
 #include "kit/Controls.h"
 #include "kit/Draw.h"
 #include "kit/State.h"
 #include "world/Particles.h"
-#include "world/Play.h"
 #include "world/PlayFrame.h"
 #include "world/RunFlow.h"
+#include "world/Update.h"
 #include "world/World.h"
 
 using namespace yorv;
+using testing_support::ResetState;
 
 namespace {
 
 constexpr int kHeroColumn = 5;  // the hero starts at x 336, over column 5
+constexpr int kUpKey = 38, kSwordKey = 90, kHopKey = 88, kEscapeKey = 27;
 
 // A run on Normal with a hand-made level: solid bottom row, nothing else but what a test adds
 // and one pickup far away that keeps the level from completing.
 class PlayTest : public testing::Test {
 protected:
     void SetUp() override {
-        jscrw = 800;
-        jscrh = 600;
-        YORV_GameType = 2;
-        YORV_GameMode = 11;
-        YORV_Paused = YORV_ScreenshotMode = 0;
-        YORV_Control.fill(0);
-        kdis.fill(0);
-        mdis.fill(0);
-        mdAll = 0;
-        GotoGame();
+        device_ = input::InputDevice();
+        InstallPorts({.input = &device_});
+        ResetState(flow);
+        ResetState(view);
+        ResetState(controls);
+        flow.loader = 0;
+        flow.mode = GameMode::StartingRun;
+        run.gameType = 2;
+        run.paused = 0;
+        Frames(1);
         FlatLevel();
     }
+    void TearDown() override { InstallPorts({}); }
 
     void FlatLevel() {
         for (int c = 0; c <= Width(); ++c) {
@@ -46,20 +53,21 @@ protected:
 
     int Width() { return static_cast<int>(Hero(kPlrWidth)); }
 
-    // Play frames as the application does in mode 10.
+    // Updates of the game as the host runs them.
     void Frames(int count) {
         for (int i = 0; i < count; ++i) {
-            Sprtup = 0;
-            if (YORV_EndofGame > 0) YORV_Paused = 0;
-            if (YORV_Paused == 0) Game();
-            InGame();
-            if (YORV_EndofGame > 0) GameOver();
+            UpdateGame(screens_);
+            device_.EndUpdate();
         }
     }
 
-    // Keyboard block of the control table: the merged block is what play reads for walking.
-    void Hold(int slot, float value = 1) { YORV_Control[slot] = value; }
-    void Walk(float value) { YORV_Control[kControlBlock + kCtlLeftX] = value; }
+    void Hold(int key) { device_.KeyEvent(input::event::KeyDown, key); }
+    void Release(int key) { device_.KeyEvent(input::event::KeyUp, key); }
+    // The left stick of joystick 0, -1 to 1, set directly: no joystick is attached here.
+    void Walk(float value) { device_.joyStates[0].joyX[0] = value; }
+    // The pointer held down, then moved: it works as a stick around where it went down.
+    void Point(float x, float y) { device_.MouseEvent(input::event::MouseDown, 0, x, y); }
+    void PointTo(float x, float y) { device_.MouseEvent(input::event::MouseMove, 0, x, y); }
 
     void Projectile(int record, float x, float y, float speed) {
         Obj(record, kObjActive) = 1;
@@ -74,12 +82,15 @@ protected:
         for (int i = 0; i < kParticles; ++i) live += Part(i, kPartType) > 0;
         return live;
     }
+
+    input::InputDevice device_;
+    NoScreens screens_;
 };
 
 }  // namespace
 
 TEST_F(PlayTest, RunStartsOnLevelOneWithThreeLives) {
-    EXPECT_EQ(YORV_GameMode, 10);
+    EXPECT_EQ(flow.mode, GameMode::Playing);
     EXPECT_EQ(Hero(kPlrLevel), 1);
     EXPECT_EQ(Hero(kPlrLives), 3);
     EXPECT_EQ(Hero(kPlrY), 256);
@@ -88,13 +99,17 @@ TEST_F(PlayTest, RunStartsOnLevelOneWithThreeLives) {
 }
 
 TEST_F(PlayTest, WalkingTurnsMovesAndStopsAtTheLeftEdge) {
-    Walk(0.1f);  // slower than 1 unit per frame: no turn
+    // The pointer as a stick pushed 6 units to the right: slower than 1 unit per frame, no turn.
+    Point(400, 300);
+    Frames(1);
+    PointTo(406, 300);
     Frames(1);
     EXPECT_EQ(Hero(kPlrFacing), 0);
+    device_.MouseEvent(input::event::MouseUp, 0, 406, 300);
     Walk(1);
     Frames(10);
     EXPECT_EQ(Hero(kPlrFacing), 1);
-    EXPECT_FLOAT_EQ(Hero(kPlrX), 336 + 0.5f + 50);
+    EXPECT_FLOAT_EQ(Hero(kPlrX), 336 + 6 * 5.0f / 64 + 50);
     Walk(-1);
     Frames(100);
     EXPECT_EQ(Hero(kPlrFacing), -1);
@@ -105,14 +120,14 @@ TEST_F(PlayTest, WalkingTurnsMovesAndStopsAtTheLeftEdge) {
 TEST_F(PlayTest, PickupUnderTheHeroScoresFiftyWithBurst) {
     Cell(kHeroColumn, kBottomRow, kCellItem) = kPickup;
     Cell(kHeroColumn + 1, kBottomRow, kCellItem) = kPickup;  // the next cell is not stood on
-    int before = YORV_Partto;
+    int before = run.partto;
     Frames(1);
     EXPECT_EQ(Hero(kPlrScore), 50);
     EXPECT_EQ(Hero(kPlrAwards), 1);
     EXPECT_EQ(Cell(kHeroColumn, kBottomRow, kCellItem), kNoItem);
     EXPECT_EQ(Cell(kHeroColumn + 1, kBottomRow, kCellItem), kPickup);
-    EXPECT_EQ(YORV_Partto, (before + 40) % kParticles);  // pop-up, 9 bits and a ring of 30
-    const float* popUp = &part[kPartStride * ((before + 1) % kParticles)];
+    EXPECT_EQ(run.partto, (before + 40) % kParticles);  // pop-up, 9 bits and a ring of 30
+    const float* popUp = &run.part[kPartStride * ((before + 1) % kParticles)];
     EXPECT_EQ(popUp[kPartType], kScorePopUp);
     EXPECT_EQ(popUp[kPartExtra], 50);
 }
@@ -135,10 +150,10 @@ TEST_F(PlayTest, LevelCompletesNinetyOneFramesAfterTheLastPickup) {
 
 TEST_F(PlayTest, HopRisesOneRowOverSixteenFrames) {
     Cell(kHeroColumn, 4, kCellTerrain) = kClimbable;
-    Hold(kCtlUp);
+    Hold(kUpKey);
     Frames(1);
     EXPECT_EQ(Hero(kPlrClimb), 16);
-    Hold(kCtlUp, 0);
+    Release(kUpKey);
     Frames(10);
     EXPECT_EQ(Hero(kPlrY), 256);
     EXPECT_EQ(Hero(kPlrClimbOffset), -61);
@@ -167,7 +182,7 @@ TEST_F(PlayTest, HopNeedsTheCellCentreAndRoomAbove) {
         Cell(kHeroColumn, row, kCellTerrain) = kClimbable;
         Hero(kPlrX) = c.x;
         Hero(kPlrY) = c.y;
-        Hold(kCtlButton2);
+        Hold(kHopKey);
         Frames(1);
         EXPECT_EQ(Hero(kPlrClimb) == 16, c.hops) << c.x << "," << c.y;
     }
@@ -231,24 +246,24 @@ TEST_F(PlayTest, RunEndsSixtyFramesAfterTheFourthHit) {
         HitHero();
         Frames(200);
         EXPECT_EQ(Hero(kPlrLives), 3 - hit);
-        EXPECT_EQ(YORV_EndofGame, 0);
+        EXPECT_EQ(run.endofGame, 0);
     }
     HitHero();
     EXPECT_EQ(Hero(kPlrLives), -1);
     Frames(60);
-    EXPECT_EQ(YORV_EndofGame, 0);
+    EXPECT_EQ(run.endofGame, 0);
     Frames(1);
-    EXPECT_EQ(YORV_EndofGame, 2);  // started and counted by this frame's end-of-run screen
-    EXPECT_EQ(YORV_EndReason, kEndGameOver);
+    EXPECT_EQ(run.endofGame, 2);  // started and counted by this frame's end-of-run screen
+    EXPECT_EQ(run.endReason, kEndGameOver);
     Frames(87);
-    EXPECT_EQ(YORV_GameMode, 10);
+    EXPECT_EQ(flow.mode, GameMode::Playing);
     Frames(1);
-    EXPECT_EQ(YORV_GameMode, 1);  // frame 90: the application records the score
+    EXPECT_EQ(flow.mode, GameMode::LeavingRun);  // frame 90: the next update records the score
 }
 
 TEST_F(PlayTest, SwordDeflectsAProjectileForFivePoints) {
     Projectile(0, 360, 256, -4);  // within 16 of the hero after 3 frames
-    Hold(kCtlButton1);
+    Hold(kSwordKey);
     Frames(3);
     EXPECT_EQ(Obj(0, kObjActive), 0);
     EXPECT_EQ(Hero(kPlrLives), 3);
@@ -275,7 +290,7 @@ TEST_F(PlayTest, SwordDestroysAShooterItFaces) {
         Hero(kPlrX) = 300;  // left of the shooter's cell at 320
         Hero(kPlrFacing) = c.facing;
         Cell(kHeroColumn, kBottomRow, kCellItem) = kShooterLeft;
-        Hold(kCtlButton1);
+        Hold(kSwordKey);
         Frames(2);
         EXPECT_EQ(Cell(kHeroColumn, kBottomRow, kCellItem) == kNoItem, c.destroyed) << c.facing;
         EXPECT_EQ(Hero(kPlrScore), c.destroyed ? 25 : 0) << c.facing;
@@ -311,30 +326,30 @@ TEST_F(PlayTest, ProjectilePassesShootersForSixteenFramesThenStopsAtOne) {
 }
 
 TEST_F(PlayTest, PauseTogglesOncePerPress) {
-    Hold(kCtlBack);
+    Hold(kEscapeKey);
     Frames(3);
-    EXPECT_EQ(YORV_Paused, 1);
+    EXPECT_EQ(run.paused, 1);
     float x = Hero(kPlrX);
     Walk(1);
     Frames(5);
     EXPECT_EQ(Hero(kPlrX), x);  // the play step does not run while paused
-    Hold(kCtlBack, 0);
+    Release(kEscapeKey);
     Frames(1);
-    EXPECT_EQ(YORV_Paused, 1);
-    Hold(kCtlBack);
+    EXPECT_EQ(run.paused, 1);
+    Hold(kEscapeKey);
     Frames(1);
-    EXPECT_EQ(YORV_Paused, 0);
+    EXPECT_EQ(run.paused, 0);
 }
 
 TEST_F(PlayTest, EndOfRunScreenCannotBePausedAndEndsAtFrame161) {
     EndGame(kEndQuit);
-    Hold(kCtlBack);
+    Hold(kEscapeKey);
     Frames(1);
-    EXPECT_EQ(YORV_Paused, 0);
-    EXPECT_EQ(YORV_EndReason, kEndQuit);
+    EXPECT_EQ(run.paused, 0);
+    EXPECT_EQ(run.endReason, kEndQuit);
     for (int n = 3; n <= 161; ++n) GameOver();
-    EXPECT_EQ(YORV_EndofGame, 0);
-    EXPECT_EQ(YORV_EndReason, 0);
+    EXPECT_EQ(run.endofGame, 0);
+    EXPECT_EQ(run.endReason, 0);
 }
 
 TEST_F(PlayTest, LevelWithoutPickupsCompletesAtOnce) {
@@ -345,12 +360,12 @@ TEST_F(PlayTest, LevelWithoutPickupsCompletesAtOnce) {
 }
 
 TEST_F(PlayTest, NewRunClearsAStillCountingEndScreen) {
-    YORV_EndofGame = 120;
-    YORV_EndReason = kEndQuit;
+    run.endofGame = 120;
+    run.endReason = kEndQuit;
     Hero(kPlrScore) = 500;
     GotoGame();
-    EXPECT_EQ(YORV_EndofGame, 0);
-    EXPECT_EQ(YORV_EndReason, 0);
+    EXPECT_EQ(run.endofGame, 0);
+    EXPECT_EQ(run.endReason, 0);
     EXPECT_EQ(Hero(kPlrScore), 0);
     EXPECT_EQ(Hero(kPlrLives), 3);
 }

@@ -10,13 +10,13 @@ using namespace yorv;
 TEST(WorldTest, FreeObjFindsTheFirstFreeRecordAndReportsItsElement) {
     ResetObjs();
     EXPECT_EQ(FreeObj(-1, 10), -1);
-    obj[0] = 1;
+    run.obj[0] = 1;
     EXPECT_EQ(FreeObj(0, 10), -1);  // looks at element 0 only
     EXPECT_EQ(FreeObj(5, 10), 10);
-    obj[1] = 1;
-    obj[2] = 1;
+    run.obj[1] = 1;
+    run.obj[2] = 1;
     EXPECT_EQ(FreeObj(3, 1), 30);  // tests elements 0..3, returns 10i
-    obj[3] = 1;
+    run.obj[3] = 1;
     EXPECT_EQ(FreeObj(3, 1), -1);
     ResetObjs();
 }
@@ -37,13 +37,13 @@ TEST(WorldTest, GimmeAwardsAndPopsUp) {
     for (const Case& c : cases) {
         ResetPlrs();
         ResetParticles();
-        int before = YORV_Partto;
+        int before = run.partto;
         Gimme(50, c.x, 30, c.player);
-        EXPECT_EQ(plr[kPlrScore], c.score);
-        EXPECT_EQ(plr[kPlrAwards], c.awards);
-        EXPECT_EQ(YORV_Partto != before, c.popUp);
+        EXPECT_EQ(run.plr[kPlrScore], c.score);
+        EXPECT_EQ(run.plr[kPlrAwards], c.awards);
+        EXPECT_EQ(run.partto != before, c.popUp);
         if (c.popUp) {
-            const float* p = &part[kPartStride * YORV_Partto];
+            const float* p = &run.part[kPartStride * run.partto];
             EXPECT_EQ(p[kPartType], kScorePopUp);
             EXPECT_EQ(p[kPartExtra], 50);
             EXPECT_EQ(p[kPartColour], 3);
@@ -53,47 +53,47 @@ TEST(WorldTest, GimmeAwardsAndPopsUp) {
 }
 
 TEST(WorldTest, EndGameKeepsTheFirstReason) {
-    YORV_EndofGame = 0;
+    run.endofGame = 0;
     EndGame(kEndQuit);
     EndGame(kEndGameOver);
-    EXPECT_EQ(YORV_EndofGame, 1);
-    EXPECT_EQ(YORV_EndReason, kEndQuit);
-    YORV_EndofGame = YORV_EndReason = 0;
+    EXPECT_EQ(run.endofGame, 1);
+    EXPECT_EQ(run.endReason, kEndQuit);
+    run.endofGame = run.endReason = 0;
 }
 
 TEST(WorldTest, ScrollSpeedDefaults) {
     SetScrollSpeed(kNotGiven, kNotGiven);
-    EXPECT_EQ(YORV_ScrollSpeedX, 8);
-    EXPECT_EQ(YORV_ScrollSpeedY, 8);
+    EXPECT_EQ(view.scrollSpeedX, 8);
+    EXPECT_EQ(view.scrollSpeedY, 8);
     SetScrollSpeed(5, kNotGiven);
-    EXPECT_EQ(YORV_ScrollSpeedY, 5);
+    EXPECT_EQ(view.scrollSpeedY, 5);
     SetScrollSpeed(3, 4);
-    EXPECT_EQ(YORV_ScrollSpeedX, 3);
-    EXPECT_EQ(YORV_ScrollSpeedY, 4);
+    EXPECT_EQ(view.scrollSpeedX, 3);
+    EXPECT_EQ(view.scrollSpeedY, 4);
 }
 
 TEST(WorldTest, ResetsClearExactlyTheirRanges) {
-    grid[kGridCleared - 1] = grid[kGridCleared] = 1;
-    part[2500] = part[2501] = 1;
-    obj[5099] = obj[5100] = 1;
+    run.grid[kGridCleared - 1] = run.grid[kGridCleared] = 1;
+    run.part[2500] = run.part[2501] = 1;
+    run.obj[5099] = run.obj[5100] = 1;
     ResetGrid();
     ResetParticles();
     ResetObjs();
-    EXPECT_EQ(grid[kGridCleared - 1], 0);
-    EXPECT_EQ(grid[kGridCleared], 1);  // rows 1000 and above are left alone
-    EXPECT_EQ(part[2500], 0);
-    EXPECT_EQ(part[2501], 1);
-    EXPECT_EQ(obj[5099], 0);
-    EXPECT_EQ(obj[5100], 1);
-    grid[kGridCleared] = part[2501] = obj[5100] = 0;
+    EXPECT_EQ(run.grid[kGridCleared - 1], 0);
+    EXPECT_EQ(run.grid[kGridCleared], 1);  // rows 1000 and above are left alone
+    EXPECT_EQ(run.part[2500], 0);
+    EXPECT_EQ(run.part[2501], 1);
+    EXPECT_EQ(run.obj[5099], 0);
+    EXPECT_EQ(run.obj[5100], 1);
+    run.grid[kGridCleared] = run.part[2501] = run.obj[5100] = 0;
 }
 
 TEST(WorldTest, StarFieldIsFilledWithinItsRanges) {
-    jscrw = 800;
-    jscrh = 600;
+    view.jscrw = 800;
+    view.jscrh = 600;
     ResetStars();
     for (int s = 0; s < kStars; ++s) {
-        const float* star = &astar[10 * s];
+        const float* star = &run.astar[10 * s];
         EXPECT_GE(star[0], 0);
         EXPECT_LE(star[0], 15);
         EXPECT_GE(star[1], -128);

@@ -1,4 +1,5 @@
-// The game's sound and music helpers over a real device and a data folder of sox-made sounds.
+// The game's sound and music helpers through the audio sink over a real device and a data folder
+// of sox-made sounds.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,10 +8,12 @@
 #include "GameRun.h"
 #include "audio/Audio.h"
 #include "audio/drvAudio.h"
-#include "kit/State.h"
-#include "kit/Sound.h"
-#include "kit/Random.h"
 #include "io/Files.h"
+#include "kit/Ports.h"
+#include "kit/Random.h"
+#include "kit/Sound.h"
+#include "kit/State.h"
+#include "shell/HostPorts.h"
 
 namespace {
 
@@ -42,19 +45,22 @@ protected:
 
     void SetUp() override {
         io::SetAppDir(rt::String(dir->Path().string()));
-        yorv::YORV_GameNum = 514;
-        yorv::YORV_Set[yorv::kSetMusicVolume] = 7;
-        yorv::YORV_Set[yorv::kSetEffectVolume] = 10;
-        yorv::YORV_LChan = 0;
-        yorv::YORV_MusicPlaying = 0;
+        yorv::flow.gameNum = 514;
+        yorv::player.settings[yorv::kSetMusicVolume] = 7;
+        yorv::player.settings[yorv::kSetEffectVolume] = 10;
+        yorv::sound.lChan = 0;
+        yorv::sound.musicPlaying = 0;
         device = std::make_unique<drvAudio>();
         audio::SetAudioDevice(device.get());
+        sink = std::make_unique<yorv::AudioSink>();
+        yorv::InstallPorts({.sound = sink.get()});
         yorv::LoadSFX(1, -1);
         yorv::LoadSFX(98, -1);
     }
 
     void TearDown() override {
-        yorv::YORV_SFX.fill(nullptr);
+        yorv::InstallPorts({});
+        sink.reset();
         audio::SetAudioDevice(nullptr);
         device.reset();
     }
@@ -72,6 +78,7 @@ protected:
 
     static inline std::unique_ptr<testing_support::TempDir> dir;
     std::unique_ptr<drvAudio> device;
+    std::unique_ptr<yorv::AudioSink> sink;
 };
 
 TEST_F(SoundHelpersTest, LoadSfxFillsSlotsFromNumberedFiles) {
@@ -89,7 +96,7 @@ TEST_F(SoundHelpersTest, LoadSfxFillsSlotsFromNumberedFiles) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.slot);
         yorv::LoadSFX(c.slot, c.file);
-        EXPECT_EQ(yorv::YORV_SFX[c.slot] != nullptr, c.filled);
+        EXPECT_EQ(yorv::sound.loaded[c.slot], c.filled);
     }
 }
 
@@ -102,16 +109,16 @@ TEST_F(SoundHelpersTest, PlaySfxDrawsOnePitchPerCall) {
     } cases[] = {{1, 0, 1}, {1, 0, 2}, {98, 1, 3}, {50, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.slot);
-        std::uint32_t before = yorv::random::Seed;
-        int lastChannel = yorv::YORV_LChan;
+        std::uint32_t before = yorv::rng.seed;
+        int lastChannel = yorv::sound.lChan;
         yorv::PlaySFX(c.slot);
         std::uint32_t state = before * 1664525u + 1013904223u;
-        EXPECT_EQ(yorv::random::Seed, state);
+        EXPECT_EQ(yorv::rng.seed, state);
         if (c.channel == 0) {
-            EXPECT_EQ(yorv::YORV_LChan, lastChannel);
+            EXPECT_EQ(yorv::sound.lChan, lastChannel);
             continue;
         }
-        EXPECT_EQ(yorv::YORV_LChan, c.channel);
+        EXPECT_EQ(yorv::sound.lChan, c.channel);
         float drawn = static_cast<float>((state >> 8) / 16777216.0 * 0.6 + 0.7);
         float rate = Property(c.channel, AL_PITCH);
         EXPECT_EQ(rate, c.expectedRate != 0 ? c.expectedRate : drawn);
@@ -122,9 +129,9 @@ TEST_F(SoundHelpersTest, PlaySfxDrawsOnePitchPerCall) {
 }
 
 TEST_F(SoundHelpersTest, PlaySfxClampsItsArgumentsAndTheVolumeSetting) {
-    yorv::YORV_Set[yorv::kSetEffectVolume] = 14;
+    yorv::player.settings[yorv::kSetEffectVolume] = 14;
     yorv::PlaySFX(1, 5, 2, -3);
-    EXPECT_EQ(yorv::YORV_Set[yorv::kSetEffectVolume], 10);
+    EXPECT_EQ(yorv::player.settings[yorv::kSetEffectVolume], 10);
     EXPECT_EQ(Property(1, AL_PITCH), 3.0f);
     EXPECT_FLOAT_EQ(Property(1, AL_GAIN), 0.99f);
     std::array<float, 3> position;
@@ -132,7 +139,7 @@ TEST_F(SoundHelpersTest, PlaySfxClampsItsArgumentsAndTheVolumeSetting) {
     EXPECT_FLOAT_EQ(position[0], std::sin(-1.0f));
     EXPECT_FLOAT_EQ(position[2], -std::cos(-1.0f));
 
-    yorv::YORV_Set[yorv::kSetEffectVolume] = 4;
+    yorv::player.settings[yorv::kSetEffectVolume] = 4;
     yorv::PlaySFX(1, 0.1f, 0.5f, 0);
     EXPECT_FLOAT_EQ(Property(2, AL_PITCH), 0.4f);
     EXPECT_FLOAT_EQ(Property(2, AL_GAIN), 0.5f * 4 * 0.1f);
@@ -142,7 +149,7 @@ TEST_F(SoundHelpersTest, EffectsRotateThroughThirtyTwoChannels) {
     std::vector<int> channels;
     for (int i = 0; i < 33; ++i) {
         yorv::PlaySFX(1);
-        channels.push_back(yorv::YORV_LChan);
+        channels.push_back(yorv::sound.lChan);
     }
     EXPECT_EQ(channels[0], 1);
     EXPECT_EQ(channels[30], 31);
@@ -152,12 +159,12 @@ TEST_F(SoundHelpersTest, EffectsRotateThroughThirtyTwoChannels) {
 }
 
 TEST_F(SoundHelpersTest, EffectsAreHeardAtTheirPitchAndTheEffectVolume) {
-    yorv::random::Seed = 1234;  // the first draw is 0.7143077: rate 1.1285846
+    yorv::rng.seed = 1234;  // the first draw is 0.7143077: rate 1.1285846
     yorv::PlaySFX(1);
     Wait(400);
     yorv::PlaySFX(1, 2);
     Wait(300);
-    yorv::YORV_Set[yorv::kSetEffectVolume] = 0;
+    yorv::player.settings[yorv::kSetEffectVolume] = 0;
     yorv::PlaySFX(1, 1);
     Wait(300);
     Recording out = Finish();
@@ -171,29 +178,29 @@ TEST_F(SoundHelpersTest, EffectsAreHeardAtTheirPitchAndTheEffectVolume) {
 
 TEST_F(SoundHelpersTest, TuneStateFollowsPlayPauseResumeAndStop) {
     yorv::PauseTune();
-    EXPECT_EQ(yorv::YORV_MusicPlaying, 0);
+    EXPECT_EQ(yorv::sound.musicPlaying, 0);
     yorv::PlayTune("", 1);
-    EXPECT_EQ(yorv::YORV_MusicPlaying, 0);
+    EXPECT_EQ(yorv::sound.musicPlaying, 0);
 
     yorv::PlayTune("Mountain", 1);
-    EXPECT_EQ(yorv::YORV_MusicPlaying, 1);
+    EXPECT_EQ(yorv::sound.musicPlaying, 1);
     EXPECT_EQ(device->MusicState(), drvAudio::kPlaying);
     EXPECT_FLOAT_EQ(Property(drvAudio::kMusicChannel, AL_GAIN), 7 * 0.0999f);
     yorv::PauseTune();
-    EXPECT_EQ(yorv::YORV_MusicPlaying, 2);
+    EXPECT_EQ(yorv::sound.musicPlaying, 2);
     EXPECT_EQ(device->MusicState(), drvAudio::kPaused);
     yorv::ResumeTune();
-    EXPECT_EQ(yorv::YORV_MusicPlaying, 1);
+    EXPECT_EQ(yorv::sound.musicPlaying, 1);
     EXPECT_EQ(device->MusicState(), drvAudio::kPlaying);
     yorv::StopTune();
-    EXPECT_EQ(yorv::YORV_MusicPlaying, 0);
+    EXPECT_EQ(yorv::sound.musicPlaying, 0);
     yorv::ResumeTune();
     EXPECT_EQ(device->MusicState(), drvAudio::kStopped);
 
     // A tune that is missing still counts as playing; the device just has nothing to play.
     yorv::PlayTune("Valley", 0);
-    EXPECT_EQ(yorv::YORV_MusicPlaying, 1);
-    EXPECT_EQ(yorv::YORV_LastTune, rt::String("Valley"));
+    EXPECT_EQ(yorv::sound.musicPlaying, 1);
+    EXPECT_EQ(yorv::sound.lastTune, rt::String("Valley"));
     EXPECT_EQ(device->MusicState(), drvAudio::kStopped);
 }
 

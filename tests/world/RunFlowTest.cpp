@@ -1,28 +1,31 @@
+// The end of a run: the score enters the difficulty's tables and the play is counted.
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <array>
 
-#include "GameRun.h"
-#include "save/SaveRecord.h"
+#include "GameState.h"
 #include "kit/State.h"
+#include "world/RunFlow.h"
+#include "world/Update.h"
 #include "world/World.h"
 
 using namespace yorv;
+using testing_support::ResetState;
 
 namespace {
 
 class RecordScoreTest : public testing::Test {
 protected:
-    void SetUp() override { YORV_Score.fill(0); }
+    void SetUp() override { ResetState(player); }
     void SetBest(int difficulty, std::array<int, 5> scores) {
         for (int r = 0; r < 5; ++r) {
-            YORV_Score[20 * difficulty + r] = scores[r];
-            YORV_Score[20 * difficulty + 10 + r] = 100 + r;  // second figures follow their scores
+            player.scores[20 * difficulty + r] = scores[r];
+            player.scores[20 * difficulty + 10 + r] = 100 + r;  // second figures follow their scores
         }
     }
     std::array<int, 5> Best(int difficulty) {
         std::array<int, 5> out{};
-        for (int r = 0; r < 5; ++r) out[r] = YORV_Score[20 * difficulty + r];
+        for (int r = 0; r < 5; ++r) out[r] = player.scores[20 * difficulty + r];
         return out;
     }
 };
@@ -53,43 +56,41 @@ TEST_F(RecordScoreTest, RankIsTheFirstPlaceItBeats) {
 TEST_F(RecordScoreTest, SecondFiguresMoveWithTheirScores) {
     SetBest(1, {500, 400, 300, 200, 100});
     RecordScore(1, 450, 77);
-    EXPECT_EQ(YORV_Score[20 + 10], 100);
-    EXPECT_EQ(YORV_Score[20 + 11], 77);
-    EXPECT_EQ(YORV_Score[20 + 12], 101);
-    EXPECT_EQ(YORV_Score[20 + 14], 103);
+    EXPECT_EQ(player.scores[20 + 10], 100);
+    EXPECT_EQ(player.scores[20 + 11], 77);
+    EXPECT_EQ(player.scores[20 + 12], 101);
+    EXPECT_EQ(player.scores[20 + 14], 103);
 }
 
 TEST_F(RecordScoreTest, RecentScoresShiftForEveryRunAndOnlyTheirDifficultyChanges) {
     RecordScore(3, 0, 0);
     for (int s : {10, 20, 30, 40, 50, 60}) RecordScore(3, s, 0);
-    EXPECT_EQ(YORV_Score[65], 60);
-    EXPECT_EQ(YORV_Score[66], 50);
-    EXPECT_EQ(YORV_Score[69], 20);
-    EXPECT_EQ(YORV_Score[60], 60);
+    EXPECT_EQ(player.scores[65], 60);
+    EXPECT_EQ(player.scores[66], 50);
+    EXPECT_EQ(player.scores[69], 20);
+    EXPECT_EQ(player.scores[60], 60);
     for (int i = 0; i < 10000; ++i)
         if (i < 60 || i >= 75) {
-            ASSERT_EQ(YORV_Score[i], 0) << i;
+            ASSERT_EQ(player.scores[i], 0) << i;
         }
 }
 
-TEST(GotoMenuTest, CountsThePlayAndSavesTheTables) {
-    testing_support::TempDir dir;
-    auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(dir.Path());
-    YORV_Score.fill(0);
-    YORV_Set[kSetPlays] = 4;
-    YORV_GameMode = 1;
-    YORV_GameType = 2;
-    plr[50] = 1234.9f;
-    plr[52] = 12.0f;
-    GotoMenu();
-    std::filesystem::current_path(previous);
-    EXPECT_EQ(YORV_GameMode, 0);
-    EXPECT_EQ(YORV_LastRank, 0);
-    EXPECT_EQ(YORV_LastPlay, 2);
-    EXPECT_EQ(YORV_Score[40], 1234);
-    EXPECT_EQ(YORV_Score[50], 12);
-    EXPECT_EQ(YORV_Set[kSetPlays], 5);
-    std::string record = testing_support::ReadFile(dir / ".tavrenstate");
-    EXPECT_EQ(record.rfind("YORV_v2.0|", 0), 0u);
+TEST(GotoMenuTest, EntersTheScoreAndCountsThePlay) {
+    ResetState(player);
+    ResetState(flow);
+    ResetWorld();
+    player.settings[kSetPlays] = 4;
+    flow.mode = GameMode::LeavingRun;
+    run.gameType = 2;
+    Hero(kPlrScore) = 1234.9f;
+    Hero(kPlrAwards) = 12.0f;
+    NoScreens screens;
+    GotoMenu(screens);
+    EXPECT_EQ(flow.mode, GameMode::Menu);
+    EXPECT_EQ(flow.lastRank, 0);
+    EXPECT_EQ(flow.lastPlay, 2);
+    EXPECT_EQ(player.scores[40], 1234);
+    EXPECT_EQ(player.scores[50], 12);
+    EXPECT_EQ(player.scores[45], 1234);  // the most recent score
+    EXPECT_EQ(player.settings[kSetPlays], 5);
 }

@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include "GameRun.h"
+#include "GameState.h"
 #include "RenderSupport.h"
+#include "io/Files.h"
 #include "kit/Draw.h"
 #include "kit/State.h"
-#include "io/Files.h"
 #include "render/Graphics.h"
+#include "shell/HostPorts.h"
 
 using namespace yorv;
+using testing_support::ResetState;
 using render_test::Rgb;
 using render_test::Rgba;
 
@@ -33,35 +36,35 @@ protected:
             return square && frame >= 1 && frame <= 94 ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 0};
         });
         io::SetAppDir(rt::String(dir_.Path().string()));
-        YORV_GameNum = 514;
+        InstallPorts({.draw = &sink_});
+        ResetState(flow);
+        ResetState(player);
+        ResetState(drawList);
+        ResetState(view);
+        flow.gameNum = 514;
         LoadImg(2, "sheet", 32, 32, 2);
         LoadImg(3, "bar", 32, 8, 1);
         LoadFont(99, "bandwidth");
-        YORV_Paused = 0;
-        YORV_Set[kSetOverscan] = 0;
-        Sprtup = 0;
-        Bufferup = 0;
         ResetDraw();
     }
-    void TearDown() override {
-        YORV_Img.fill(nullptr);
-        YORV_Font = 0;
-    }
+    void TearDown() override { InstallPorts({}); }
     void SetClear(int r, int g, int b, float a) {
         SetCLSCol(r, g, b, a);
-        YORV_DrawStyle[kStyleClearRed] = static_cast<float>(r);
-        YORV_DrawStyle[kStyleClearGreen] = static_cast<float>(g);
-        YORV_DrawStyle[kStyleClearBlue] = static_cast<float>(b);
+        drawList.style[kStyleClearRed] = static_cast<float>(r);
+        drawList.style[kStyleClearGreen] = static_cast<float>(g);
+        drawList.style[kStyleClearBlue] = static_cast<float>(b);
     }
-    void Render() {
+    void Render(bool paused = false) {
         window_.Begin();
-        RenderWorld();
+        RenderWorld(width_, height_, paused);
         window_.End();
     }
     Rgb PixelAt(int x, int y) { return render_test::ToRgb(window_.Pixel(x, y)); }
 
     testing_support::TempDir dir_;
     render_test::TestWindow window_;
+    int width_ = 640, height_ = 480;
+    RendererSink sink_;
 };
 
 void RecordScene() {
@@ -95,10 +98,10 @@ TEST_F(SceneTest, RecordedSceneAppearsInPlace) {
     SetClear(0, 0, 64, 1);
     RecordScene();
     Buffer();
-    ASSERT_EQ(Bufferup, 19);
+    ASSERT_EQ(drawList.bufferup, 19);
     Render();
-    EXPECT_FLOAT_EQ(YORV_Scale, 0.8f);
-    EXPECT_EQ(jscrw, 800);
+    EXPECT_FLOAT_EQ(view.scale, 0.8f);
+    EXPECT_EQ(view.jscrw, 800);
     const Rgb background{0, 0, 64};
     struct Fact {
         int x, y;
@@ -131,7 +134,7 @@ TEST_F(SceneTest, RecordedSceneAppearsInPlace) {
         Rgb actual = PixelAt(fact.x, fact.y);
         EXPECT_TRUE(render_test::Near(actual, fact.colour)) << fact.what << ": " << actual;
     }
-    EXPECT_FLOAT_EQ(YORV_Data[kRecordsReplayed], 19);
+    EXPECT_FLOAT_EQ(stats.recordsReplayed, 19);
 }
 
 TEST_F(SceneTest, RenderReplaysThePublishedListUntilTheNextOne) {
@@ -140,7 +143,7 @@ TEST_F(SceneTest, RenderReplaysThePublishedListUntilTheNextOne) {
     Buffer();
     Render();
     // An update that records too little publishes nothing: the picture stays.
-    Sprtup = 0;
+    drawList.sprtup = 0;
     Rect(0, 0, 800, 600);
     Buffer();
     Render();
@@ -149,12 +152,12 @@ TEST_F(SceneTest, RenderReplaysThePublishedListUntilTheNextOne) {
 
 TEST_F(SceneTest, EmptySlotsAndMissingFramesDrawNothing) {
     SetClear(0, 0, 64, 1);
-    YORV_ImgD[7] = 4;  // its file was missing: the slot holds no image
+    drawList.imgD[7] = 4;  // its file was missing: the slot holds no image
     for (int i = 0; i < 8; ++i) DrawImg(7, 400, 300, i);
     for (int i = 0; i < 8; ++i) DrawImg(2, 400, 300, -1 - 2 * i);  // frame -1: the remainder keeps the sign
     DrawImg(2, 100, 100, 0);
     Buffer();
-    ASSERT_EQ(Bufferup, 17);
+    ASSERT_EQ(drawList.bufferup, 17);
     Render();
     EXPECT_EQ(PixelAt(320, 240), (Rgb{0, 0, 64}));
     EXPECT_EQ(PixelAt(80, 80), (Rgb{255, 255, 0}));
@@ -167,10 +170,24 @@ TEST_F(SceneTest, ClearColourAlphaLeavesTrailsAndPauseClearsBlack) {
     SetClear(0, 0, 200, 0.2f);
     Render();
     EXPECT_TRUE(render_test::Near(PixelAt(5, 5), {160, 0, 40})) << PixelAt(5, 5);
-    YORV_Paused = 1;
-    Render();
+    Render(true);
     EXPECT_EQ(PixelAt(5, 5), (Rgb{0, 0, 0}));
-    YORV_Paused = 0;
+}
+
+TEST_F(SceneTest, OverscanShrinksAndCentresTheVirtualScreen) {
+    SetClear(0, 0, 64, 1);
+    player.settings[kSetOverscan] = 10;
+    SetCol(255, 0, 0);
+    for (int i = 0; i < 16; ++i) Rect(0, 0, 800, 600);
+    Buffer();
+    Render();
+    // 0.8 pixels per unit shrunk by 20/101: the screen spans 64 to 577 across, 48 to 433 down.
+    EXPECT_EQ(PixelAt(66, 240), (Rgb{255, 0, 0}));
+    EXPECT_EQ(PixelAt(575, 431), (Rgb{255, 0, 0}));
+    EXPECT_EQ(PixelAt(62, 240), (Rgb{0, 0, 64}));
+    EXPECT_EQ(PixelAt(320, 46), (Rgb{0, 0, 64}));
+    EXPECT_EQ(PixelAt(579, 240), (Rgb{0, 0, 64}));
+    EXPECT_EQ(PixelAt(320, 435), (Rgb{0, 0, 64}));
 }
 
 TEST_F(SceneTest, ImagesStillDrawAfterTheWindowIsRecreated) {
@@ -179,8 +196,10 @@ TEST_F(SceneTest, ImagesStillDrawAfterTheWindowIsRecreated) {
     Buffer();
     Render();
     window_.Recreate(800, 600);
+    width_ = 800;
+    height_ = 600;
     Render();
-    EXPECT_FLOAT_EQ(YORV_Scale, 1);
+    EXPECT_FLOAT_EQ(view.scale, 1);
     EXPECT_EQ(PixelAt(400, 300), (Rgb{0, 255, 255}));
     EXPECT_EQ(PixelAt(124, 422), (Rgb{255, 255, 255}));
     EXPECT_EQ(PixelAt(600, 292), (Rgb{0, 0, 255}));
