@@ -1,10 +1,11 @@
 #include "save/SaveRecord.h"
 
 #include <cmath>
+#include <cstdint>
 
-#include "kit/State.h"
-#include "kit/Random.h"
 #include "io/Files.h"
+#include "kit/Random.h"
+#include "kit/State.h"
 #include "runtime/Stack.h"
 #include "sys/Platform.h"
 
@@ -22,9 +23,13 @@ constexpr int kScoresField = 222;
 int SettingsModulus() { return flow.gameNum + 1000; }
 int BlockModulus() { return 23 * flow.gameNum + 1237; }
 
-// Remainders keep the dividend's sign, as C++'s % does.
-int AddToSum(int sum, int value) { return (sum + value) % SettingsModulus(); }
-int AddToBlock(int sum, int index, int value) { return (sum + (index + 1) + value + flow.gameNum) % BlockModulus(); }
+// Sums wrap around at 32 bits, as they did in every record written so far; remainders keep the
+// dividend's sign, as C++'s % does.
+int WrappingAdd(int a, int b) { return static_cast<int>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b)); }
+int AddToSum(int sum, int value) { return WrappingAdd(sum, value) % SettingsModulus(); }
+int AddToBlock(int sum, int index, int value) {
+    return WrappingAdd(WrappingAdd(WrappingAdd(sum, index + 1), value), flow.gameNum) % BlockModulus();
+}
 
 void Push(rt::StringStack& record, int value) {
     static const rt::String separator("|");
@@ -159,8 +164,10 @@ void MakeIdentity(const std::array<int, 7>& date, float random) {
     player.name[2] = 77;
     player.name[3] = 69;
     player.idA = date[0] * 10000 + TwoDigits(date[1]) * 100 + TwoDigits(date[2]);
-    player.idB += TwoDigits(date[3]) * 10000000 + TwoDigits(date[4]) * 100000 + TwoDigits(date[5]) * 1000;
-    player.idB += static_cast<int>(std::floor(static_cast<double>(random) * 999.99));
+    // Added to whatever a record held, which may be any number.
+    player.idB = WrappingAdd(player.idB,
+                             TwoDigits(date[3]) * 10000000 + TwoDigits(date[4]) * 100000 + TwoDigits(date[5]) * 1000);
+    player.idB = WrappingAdd(player.idB, static_cast<int>(std::floor(static_cast<double>(random) * 999.99)));
 }
 
 void NewUser() {
