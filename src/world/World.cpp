@@ -10,7 +10,7 @@
 
 namespace yorv {
 
-void ResetGrid() { std::fill(run.grid.begin(), run.grid.begin() + kGridCleared, 0.0f); }
+void ResetGrid() { run.grid.fill(0); }
 
 void ResetPlrs() { run.plr.fill(0); }
 

@@ -6,16 +6,16 @@
 
 namespace yorv {
 
-// Level cells: slot s of the cell at column c, row r is grid[s + 10c + 5000r]. A level uses rows
-// 0..5 and columns 0..W; row 6 is never written and reads as empty.
+// Level cells: slot s of the cell at column c, row r is grid[s + 10c + 650r]. A level uses rows
+// 0..5 and columns 0..W, W at most kMaxWidth; row 6, below the bottom, is read but never written.
+// Cells outside the grid read as empty.
 inline constexpr int kCellStride = 10;
-inline constexpr int kRowStride = 5000;
-inline constexpr int kGridLength = 5500000;
-inline constexpr int kGridCleared = 5000000;  // rows 0..999
 inline constexpr int kLevelRows = 6;
 inline constexpr int kBottomRow = 5;
 inline constexpr int kCellSize = 64;
 inline constexpr int kMaxWidth = 64;
+inline constexpr int kRowStride = kCellStride * (kMaxWidth + 1);
+inline constexpr int kGridLength = kRowStride * (kLevelRows + 1);
 enum CellSlot { kCellTerrain = 0, kCellItem = 1, kCellTimer = 5, kCellSpeed = 6, kCellReachable = 9 };
 // Terrain values (cell slot 0) and item values (slot 1), stored as floats.
 inline constexpr float kEmpty = 0, kSolid = 1, kClimbable = 2;
@@ -82,6 +82,7 @@ struct RunState {
     int endReason = 0;  // YORV_EndReason, an EndReason
     int paused = 0;     // YORV_Paused: 1 while the pause menu is open
     std::array<float, kGridLength> grid{};
+    float offGrid = 0;  // what Cell gives outside the grid
     std::array<float, 1024> plr{};
     std::array<float, 10240> obj{};
     std::array<float, 2600> part{};
@@ -90,7 +91,13 @@ struct RunState {
 };
 inline RunState run;
 
-inline float& Cell(int column, int row, int slot) { return run.grid[slot + kCellStride * column + kRowStride * row]; }
+inline float& Cell(int column, int row, int slot) {
+    if (column < 0 || column > kMaxWidth || row < 0 || row > kLevelRows || slot < 0 || slot >= kCellStride) {
+        run.offGrid = 0;  // empty to read; a write goes nowhere
+        return run.offGrid;
+    }
+    return run.grid[slot + kCellStride * column + kRowStride * row];
+}
 inline float& Hero(int slot) { return run.plr[slot]; }
 inline float& Obj(int record, int slot) { return run.obj[kObjStride * record + slot]; }
 inline float& Part(int record, int slot) { return run.part[kPartStride * record + slot]; }

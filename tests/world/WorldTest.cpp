@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "kit/Draw.h"
 #include "kit/State.h"
 #include "world/Particles.h"
@@ -73,19 +75,34 @@ TEST(WorldTest, ScrollSpeedDefaults) {
 }
 
 TEST(WorldTest, ResetsClearExactlyTheirRanges) {
-    run.grid[kGridCleared - 1] = run.grid[kGridCleared] = 1;
+    Cell(0, 0, kCellTerrain) = Cell(kMaxWidth, kLevelRows, kCellReachable) = 1;
     run.part[2500] = run.part[2501] = 1;
     run.obj[5099] = run.obj[5100] = 1;
     ResetGrid();
     ResetParticles();
     ResetObjs();
-    EXPECT_EQ(run.grid[kGridCleared - 1], 0);
-    EXPECT_EQ(run.grid[kGridCleared], 1);  // rows 1000 and above are left alone
+    EXPECT_EQ(Cell(0, 0, kCellTerrain), 0);
+    EXPECT_EQ(Cell(kMaxWidth, kLevelRows, kCellReachable), 0);
     EXPECT_EQ(run.part[2500], 0);
     EXPECT_EQ(run.part[2501], 1);
     EXPECT_EQ(run.obj[5099], 0);
     EXPECT_EQ(run.obj[5100], 1);
-    run.grid[kGridCleared] = run.part[2501] = run.obj[5100] = 0;
+    run.part[2501] = run.obj[5100] = 0;
+}
+
+TEST(WorldTest, CellsOutsideTheGridReadAsEmptyAndKeepNothing) {
+    ResetGrid();
+    Cell(3, kBottomRow, kCellTerrain) = kSolid;
+    // Beyond the widest level, above the top, below the row under the bottom, past the last slot.
+    const int outside[][3] = {{kMaxWidth + 1, 0, kCellTerrain}, {-1, 2, kCellItem}, {3, -1, kCellTerrain},
+                              {3, kLevelRows + 1, kCellTerrain}, {3, kBottomRow, kCellStride}};
+    for (const auto& at : outside) {
+        Cell(at[0], at[1], at[2]) = kClimbable;
+        EXPECT_EQ(Cell(at[0], at[1], at[2]), kEmpty) << at[0] << ", " << at[1] << ", " << at[2];
+    }
+    EXPECT_EQ(Cell(3, kBottomRow, kCellTerrain), kSolid);
+    EXPECT_EQ(std::count(run.grid.begin(), run.grid.end(), kClimbable), 0);
+    ResetGrid();
 }
 
 TEST(WorldTest, StarFieldIsFilledWithinItsRanges) {
