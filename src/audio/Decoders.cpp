@@ -96,10 +96,6 @@ bool ReadData(RiffReader& in, AudioData& sound) {
     }
 }
 
-struct VorbisCloser {
-    void operator()(stb_vorbis* stream) const { stb_vorbis_close(stream); }
-};
-
 }  // namespace
 
 std::optional<AudioData> LoadAudioData(const rt::String& path) {
@@ -127,33 +123,54 @@ std::optional<AudioData> LoadWAV(std::FILE* file) {
 }
 
 std::optional<AudioData> LoadOGG(std::FILE* file) {
-    int error = 0;
-    std::unique_ptr<stb_vorbis, VorbisCloser> stream(stb_vorbis_open_file(file, 0, &error, nullptr));
-    if (!stream) return std::nullopt;
-    stb_vorbis_info info = stb_vorbis_get_info(stream.get());
-    if (info.channels <= 0 || info.sample_rate == 0 || info.sample_rate > std::numeric_limits<int>::max())
-        return std::nullopt;
-
-    const size_t room = static_cast<size_t>(info.channels) * 4096;
+    VorbisReader stream(file);
+    if (!stream.Opened()) return std::nullopt;
+    const int channels = stream.Channels();
+    const size_t room = static_cast<size_t>(channels) * 4096;
     std::vector<short> samples(room);
     size_t used = 0;
     for (;;) {
-        int frames = stb_vorbis_get_frame_short_interleaved(stream.get(), info.channels, samples.data() + used,
-                                                            static_cast<int>(samples.size() - used));
+        int frames = stream.Read(samples.data() + used, static_cast<int>((samples.size() - used) / channels));
         if (frames <= 0) break;
-        used += static_cast<size_t>(frames) * info.channels;
+        used += static_cast<size_t>(frames) * channels;
         if (used * sizeof(short) > kMaxDecodedBytes) return std::nullopt;
         if (samples.size() - used < room) samples.resize(samples.size() * 2);
     }
 
     AudioData sound;
-    sound.channels = info.channels;
+    sound.channels = channels;
     sound.bytesPerSample = 2;
-    sound.rate = static_cast<int>(info.sample_rate);
-    sound.length = static_cast<int>(used / info.channels);
+    sound.rate = stream.Rate();
+    sound.length = static_cast<int>(used / channels);
     sound.samples.resize(used * sizeof(short));
     std::memcpy(sound.samples.data(), samples.data(), sound.samples.size());
     return sound;
+}
+
+void VorbisReader::Closer::operator()(stb_vorbis* stream) const { stb_vorbis_close(stream); }
+
+VorbisReader::VorbisReader(std::FILE* file) {
+    int error = 0;
+    stream_.reset(stb_vorbis_open_file(file, 0, &error, nullptr));
+    if (!stream_) return;
+    stb_vorbis_info info = stb_vorbis_get_info(stream_.get());
+    if (info.channels <= 0 || info.sample_rate == 0 || info.sample_rate > std::numeric_limits<int>::max()) {
+        stream_.reset();
+        return;
+    }
+    channels_ = info.channels;
+    rate_ = static_cast<int>(info.sample_rate);
+}
+
+VorbisReader::~VorbisReader() = default;
+
+int VorbisReader::StatedLength() {
+    unsigned int frames = stb_vorbis_stream_length_in_samples(stream_.get());
+    return frames <= static_cast<unsigned int>(std::numeric_limits<int>::max()) ? static_cast<int>(frames) : 0;
+}
+
+int VorbisReader::Read(short* out, int count) {
+    return stb_vorbis_get_samples_short_interleaved(stream_.get(), channels_, out, count * channels_);
 }
 
 }  // namespace audio

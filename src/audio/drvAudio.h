@@ -81,7 +81,18 @@ private:
         std::array<float, 3> position{0, 0, 0};
     };
 
+    // OpenAL Soft's buffer mapping (AL_SOFT_map_buffer, provisional in 1.19): a buffer written in
+    // place, so that a long tune is not held twice while it is handed over.
+    struct BufferMapping {
+        void(AL_APIENTRY* storage)(ALuint, ALenum, const ALvoid*, ALsizei, ALsizei, unsigned int) = nullptr;
+        void*(AL_APIENTRY* map)(ALuint, ALsizei, ALsizei, unsigned int) = nullptr;
+        void(AL_APIENTRY* unmap)(ALuint) = nullptr;
+    };
+
     bool OpenDevice();
+    // Decodes an Ogg Vorbis file straight into a new buffer for the sample when the device maps
+    // buffers and the stream decodes to the length it states; false leaves the sample as it was.
+    bool DecodeInPlace(drvSample& sample, const rt::String& path);
     ALuint AL_Source(int channel);
     ALuint TakeOverSource();
     void ApplySettings(const drvChannel& channel);
@@ -92,6 +103,7 @@ private:
     std::unique_ptr<ALCdevice, DeviceCloser> alDevice;
     std::unique_ptr<ALCcontext, ContextDestroyer> alContext;
     bool live = false;  // a context is current
+    BufferMapping mapping_;  // all null when the device has none
     std::array<drvChannel, kChannels> channels;
     std::shared_ptr<DiscardList> discarded = std::make_shared<DiscardList>();
 };

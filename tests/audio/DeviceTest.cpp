@@ -4,6 +4,7 @@
 
 #include "AudioTestSupport.h"
 #include "GameRun.h"
+#include "audio/Decoders.h"
 #include "audio/drvAudio.h"
 
 namespace {
@@ -29,6 +30,8 @@ protected:
         audiotest::MakeTone(*dir / "e660.wav", 660, 0.2);
         audiotest::MakeTone(*dir / "blip.wav", 440, 0.05);
         audiotest::Run("oggenc -Q -o " + Path("loop.ogg") + " " + Path("a440.wav"));
+        audiotest::MakeTone(*dir / "a440x4.wav", 440, 4.0);
+        audiotest::Run("oggenc -Q -o " + Path("x4.ogg") + " " + Path("a440x4.wav"));
         audiotest::Run("sox -n -r 22050 -b 16 -c 3 " + Path("three.wav") + " synth 0.2 sine 440");
         audiotest::Run("oggenc -Q -o " + Path("three.ogg") + " " + Path("three.wav"));
     }
@@ -170,6 +173,29 @@ TEST_F(DeviceTest, LoopingMusicKeepsPlayingAndOnceOnlyMusicEnds) {
     ASSERT_EQ(sounds.size(), 2u);
     EXPECT_NEAR(sounds[0].Seconds(out.rate), looped, kTimingSlack);
     EXPECT_NEAR(sounds[1].Seconds(out.rate), 0.3, 0.01);
+}
+
+// With a page missing from its middle, a tune decodes to less than its last page states: the
+// music is what decodes, no more and no less.
+TEST_F(DeviceTest, MusicMissingAPagePlaysWhatDecodes) {
+    std::string ogg = testing_support::ReadFile(*dir / "x4.ogg");
+    std::vector<size_t> pages;
+    for (size_t at = ogg.find("OggS"); at != std::string::npos; at = ogg.find("OggS", at + 1)) pages.push_back(at);
+    ASSERT_GE(pages.size(), 4u);
+    size_t gone = pages[pages.size() - 2];
+    testing_support::WriteFile(*dir / "gap.ogg", ogg.substr(0, gone) + ogg.substr(pages.back()));
+    std::optional<audio::AudioData> decoded = audio::LoadAudioData(rt::String(Path("gap.ogg")));
+    ASSERT_TRUE(decoded);
+    double seconds = static_cast<double>(decoded->length) / decoded->rate;
+    ASSERT_LT(seconds, 3.5);
+    ASSERT_EQ(device->PlayMusic(rt::String(Path("gap.ogg")), 0), 0);
+    Wait(static_cast<int>(seconds * 1000) + 300);
+    EXPECT_EQ(device->MusicState(), audio::drvAudio::kStopped);  // no silence played on to the stated end
+    Recording out = Finish();
+
+    std::vector<Span> sounds = Sounds(out);
+    ASSERT_EQ(sounds.size(), 1u);
+    EXPECT_NEAR(sounds[0].Seconds(out.rate), seconds, 0.01);
 }
 
 TEST_F(DeviceTest, PausedMusicIsSilentAndResumesWhereItStopped) {
