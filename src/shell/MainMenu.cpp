@@ -110,14 +110,57 @@ void DrawTriangles(int m) {
     Triangle(-f - 128, -128, w - f + 132, -128, w - f + 132, h + 128);
 }
 
+// Where the title settles once it has dropped in, and its size.
+float TitleY() { return view.orientation != 0 ? 160.0f : 128.0f; }
+float TitleSize() { return view.orientation != 0 ? 0.35f : 0.4f; }
+
 void DrawTitleAndMark(int intro) {
     int drop = std::max(0, 100 - intro);
     ResetDraw();
-    bool portrait = view.orientation != 0;
-    SetSize(portrait ? 0.35f : 0.4f);
-    DrawImg(kTitleLogo, static_cast<float>(view.jscrw / 2), ((portrait ? 20.0f : 16.0f) - drop) * 8, 0);
+    SetSize(TitleSize());
+    DrawImg(kTitleLogo, static_cast<float>(view.jscrw / 2), TitleY() - 8.0f * static_cast<float>(drop), 0);
     SetSize(1);
     DrawImg(kIconSheet, static_cast<float>(view.jscrw - 64), 48, kIconMakerLogo);
+}
+
+constexpr float kBoardHalf = 128;  // the board picture is 256 units square
+constexpr float kBoardGap = 16;
+constexpr float kLetteringBelowCentre = 0.15f;  // the title's lettering ends this far (of its height) below its centre
+
+struct BoardPlaces {
+    float localX, localY, onlineX, onlineY;
+};
+
+// Where the boards settle on the difficulty page, each clear of the list. Tall windows have them
+// side by side between the title and the list. Otherwise the local board keeps to the right edge
+// and the online one to the left, just above the list, where only the title's sword (below its
+// lettering) may pass behind it; windows too wide for that (wider than 4:3) have it beside the
+// list instead at the local board's height, the outer half of its picture, without rows, past the
+// left edge.
+BoardPlaces PlaceBoards(int entries) {
+    float w = static_cast<float>(view.jscrw), h = static_cast<float>(view.jscrh);
+    float titleHeight = drawList.imgH[kTitleLogo] * TitleSize();
+    float clearOfLettering = TitleY() + kLetteringBelowCentre * titleHeight + 0.5f * kBoardGap + kBoardHalf;
+    float listTop = h - 48.0f * static_cast<float>(entries) - 24;  // the first entry's letters reach 24 units up
+    if (listTop - (TitleY() + 0.5f * titleHeight) >= 2 * kBoardHalf + kBoardGap) {
+        float y = 0.5f * (TitleY() + 0.5f * titleHeight + listTop);
+        float dx = std::max(0.0f, std::min(kBoardHalf + kBoardGap, 0.5f * w - kBoardHalf));
+        return {0.5f * w + dx, y, 0.5f * w - dx, y};
+    }
+    float localY = std::min(h - kBoardHalf, std::max(h - 190, clearOfLettering));
+    BoardPlaces at{w - kBoardHalf, localY, kBoardHalf, listTop - 0.5f * kBoardGap - kBoardHalf};
+    if (at.onlineY >= clearOfLettering) return at;
+    at.onlineX = 0.25f * w - 0.5f * kBoardGap - kBoardHalf;
+    at.onlineY = localY;
+    return at;
+}
+
+// The boards slide in with the difficulty page (shift 0 once it is in), each from its own side.
+void DrawBoards(int m, int entries) {
+    BoardPlaces at = PlaceBoards(entries);
+    float shift = static_cast<float>(2 * view.jscrw + m + 64);
+    float onlineShift = at.onlineX < 0.5f * static_cast<float>(view.jscrw) ? -shift : shift;
+    Draw_Scoreboard(at.localX + shift, at.localY, at.onlineX + onlineShift, at.onlineY);
 }
 
 }  // namespace
@@ -225,9 +268,7 @@ void MainMenu() {
     }
     flow.menuPos[kMenuSlide] = std::clamp(flow.menuPos[kMenuSlide], 0, view.jscrw);
     DrawTitleAndMark(intro);
-    // The board settles with its scores 64 units inside the right edge once the difficulty page
-    // is in, its online twin mirrored at the left edge.
-    Draw_Scoreboard(static_cast<float>(3 * view.jscrw + m - 64), static_cast<float>(view.jscrh - 190));
+    DrawBoards(m, static_cast<int>(kDifficulties.size()));
 }
 
 }  // namespace yorv

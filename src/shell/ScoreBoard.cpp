@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "kit/Draw.h"
+#include "kit/Ports.h"
 #include "kit/ScreenArt.h"
 #include "kit/State.h"
-#include "kit/Ports.h"
 #include "runtime/String.h"
 
 namespace yorv {
@@ -37,20 +37,22 @@ void LocalRows(float x, int o, int t) {
     }
 }
 
-// Five stars for the recent scores, newest first, each raised by its share of the best score.
-void RecentChart(float x, int t) {
+// Five stars for the recent scores, newest first, on the board's foot, each raised by its share of the
+// best score.
+void RecentChart(float x, float y, int t) {
     int best = player.scores[20 * t] != 0 ? player.scores[20 * t] : 1;
     SetSize(0.4f);
     for (int i = 0; i < kRows; ++i) {
         Ink(i + 1, 1);
         SetRot(15.0f * i);
         float share = static_cast<float>(player.scores[20 * t + 5 + i]) / static_cast<float>(best);
-        DrawImg(kStarSheet, x - 100 + 22.0f * i, static_cast<float>(view.jscrh - 78) - share * 40, 0);
+        DrawImg(kStarSheet, x - 100 + 22.0f * i, y + 112 - share * 40, 0);
     }
 }
 
-void OnlineBoard(float x, float y, int o, int t, bool rows) {
-    float xo = static_cast<float>(view.jscrw) - x;
+// Drawn mirrored, its rows on the right half.
+void OnlineBoard(float xo, float y, int t, bool rows) {
+    int o = static_cast<int>(y - 96);
     ResetDraw();
     SetSize(-1, 1);
     DrawImg(kBoardPicture, xo, y, 0);
@@ -69,7 +71,7 @@ void OnlineBoard(float x, float y, int o, int t, bool rows) {
 
 }  // namespace
 
-int Draw_Scoreboard(float x, float y) {
+int Draw_Scoreboard(float x, float y, float onlineX, float onlineY) {
     int o = static_cast<int>(y - 96);
     int e = flow.menuPos[kMenuListHighlight];
     int t = e + 1;
@@ -80,9 +82,9 @@ int Draw_Scoreboard(float x, float y) {
     Text(x - 64, static_cast<float>(o), "Top 5", 1, 1, 0, 0);
     if (rows) {
         LocalRows(x, o, t);
-        RecentChart(x, t);
+        RecentChart(x, y, t);
     }
-    if (online.board == 1) OnlineBoard(x, y, o, t, rows);
+    if (online.board == 1) OnlineBoard(onlineX, onlineY, t, rows);
     return 0;
 }
 

@@ -5,7 +5,7 @@
 
 namespace yorv {
 
-// (x, y) is the centre of the local board; the online board mirrors it at jscrw - x. Returns 0.
-int Draw_Scoreboard(float x, float y);
+// (x, y) is the centre of the local board, (onlineX, onlineY) that of the online one. Returns 0.
+int Draw_Scoreboard(float x, float y, float onlineX, float onlineY);
 
 }  // namespace yorv

@@ -34,11 +34,12 @@ private:
 void WriteFile(const std::filesystem::path& path, const std::string& text);
 std::string ReadFile(const std::filesystem::path& path);
 
-// A private X server (Xvfb, 1280 x 1024, 24 bits) for one game: a game that loses the focus to
-// another window stops updating, so games under test never share a display.
+// A private X server (Xvfb, 24 bits, 1280 x 1024 unless given) for one game: a game that loses the
+// focus to another window stops updating, so games under test never share a display. Full screen
+// takes the display's size.
 class PrivateDisplay {
 public:
-    PrivateDisplay();
+    explicit PrivateDisplay(const std::string& size = "1280x1024");
     ~PrivateDisplay();
     PrivateDisplay(const PrivateDisplay&) = delete;
     PrivateDisplay& operator=(const PrivateDisplay&) = delete;
