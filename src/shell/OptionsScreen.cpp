@@ -18,10 +18,12 @@ namespace {
 
 // kdis elements: buttons 1 and 2; left and right; up and down; the pointer on a row (33) and what
 // it is doing (34: 1 a row tapped, -1 the list dragged, -2 volume marks dragged); button 3 and
-// back; no following of the highlighted row after a flick.
+// back; no following of the highlighted row after a flick (47). A flick marks 47 with a value of
+// its own: LockKeys sets every element to 1, and the press that opens the screen must not stop the
+// list from bringing its highlighted row into view.
 constexpr int kLockButtons = 30, kLockSides = 31, kLockUpDown = 32, kLockTap = 33, kPointerUse = 34;
 constexpr int kLockLeave = 38, kNoFollow = 47;
-constexpr int kDragList = -1, kDragMarks = -2;
+constexpr int kDragList = -1, kDragMarks = -2, kFlicked = 2;
 
 constexpr int kRowPitch = 116;
 constexpr int kRows = 8;
@@ -88,7 +90,7 @@ void Drag() {
     controls.kdis[kPointerUse] = kDragList;
     int v = static_cast<int>(2.0f * static_cast<float>(controls.msy) + static_cast<float>(flow.menuPos[kOptionsVelocity]));
     flow.menuPos[kOptionsVelocity] = v;
-    if (std::abs(v) > 3) controls.kdis[kNoFollow] = 1;
+    if (std::abs(v) > 3) controls.kdis[kNoFollow] = kFlicked;
 }
 
 void ReleaseLocks() {
@@ -129,7 +131,7 @@ void Leave() {
 
 // The highlighted row is scrolled into view unless a flick asked the list to stay put.
 void Follow(int y, int row) {
-    if (!Highlighted(row) || controls.kdis[kNoFollow] != 0) return;
+    if (!Highlighted(row) || controls.kdis[kNoFollow] == kFlicked) return;
     if (y < 64)
         flow.menuPos[kOptionsTarget] += 16;
     else if (y >= view.jscrh - 63)

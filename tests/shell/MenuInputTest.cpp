@@ -171,9 +171,36 @@ TEST_F(PauseInput, HighlightStopsAtTheEndsAndChoosesOptions) {
     EXPECT_EQ(run.endofGame, 0);
 }
 
+// Options chosen in the pause menu open where the list was last left, which may show the
+// highlighted row only in part or not at all (the name entry shares the list's target): the list
+// then scrolls the row into view although the choosing press locked every control.
+TEST_F(PauseInput, OptionsBringTheirHighlightedRowIntoView) {
+    struct Case {
+        int target, highlight;
+    };
+    for (Case c : {Case{0, 0}, Case{128, 7}, Case{-800, 0}}) {
+        flow.overlay = Overlay::None;
+        controls.kdis.fill(0);
+        flow.menuPos[kOptionsTarget] = flow.menuPos[kOptionsPosition] = c.target;
+        flow.menuPos[kOptionsHighlight] = c.highlight;
+        flow.menuPos[kPauseHighlight] = 2;
+        Press(kZ);
+        Update();
+        Release(kZ);
+        ASSERT_EQ(flow.overlay, Overlay::Options);
+        for (int i = 0; i < 60; ++i) {
+            Poll();
+            Options();
+        }
+        int y = flow.menuPos[kOptionsPosition] + 116 * c.highlight;
+        EXPECT_GE(y, 64) << c.target;
+        EXPECT_LT(y, view.jscrh - 63) << c.target;
+    }
+}
+
 TEST_F(PauseInput, ColumnSlidesInAndTheToyServesTheBall) {
     flow.menuPos[kPauseColumnX] = -64;
-    pauseMenu.paused.fill(0);
+    testing_support::ResetState(pauseMenu);
     for (int i = 0; i < 16; ++i) Update();
     EXPECT_EQ(flow.menuPos[kPauseColumnX], 64);
     float speed = std::hypot(pauseMenu.paused[3], pauseMenu.paused[4]);
@@ -185,7 +212,7 @@ TEST_F(PauseInput, ColumnSlidesInAndTheToyServesTheBall) {
 }
 
 TEST_F(PauseInput, PaddleSendsTheBallBackThroughTheCentre) {
-    pauseMenu.paused.fill(0);
+    testing_support::ResetState(pauseMenu);
     // The ball just under the paddle at the top of the circle, moving up.
     float cx = static_cast<float>(view.jscrw - 256), cy = static_cast<float>(view.jscrh) * 0.5f;
     pauseMenu.paused[1] = cx + 3;
