@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <mutex>
+#include <set>
 
 #include "sys/Platform.h"
 
@@ -92,7 +94,12 @@ DataSearch FindDataDir() {
 void SetDataDir(const rt::String& dir) { dataDir = dir; }
 
 void ReportDataFile(const rt::String& path, const std::string& problem) {
-    std::fprintf(stderr, "orvanel: cannot load %s: %s\n", PathToFilePath(path).ToUtf8().c_str(), problem.c_str());
+    // A file the game loads twice (or again for a new window) is still one fault.
+    static std::mutex mutex;
+    static std::set<std::string> reported;
+    std::string file = PathToFilePath(path).ToUtf8();
+    std::lock_guard lock(mutex);
+    if (reported.insert(file).second) std::fprintf(stderr, "orvanel: cannot load %s: %s\n", file.c_str(), problem.c_str());
 }
 
 rt::String PathToFilePath(const rt::String& path) {

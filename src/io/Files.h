@@ -35,7 +35,7 @@ struct DataSearch {
 DataSearch FindDataDir();
 // The folder "tavren://data/" names; "data" beside the executable until set.
 void SetDataDir(const rt::String& dir);
-// One line on standard error naming a data file that cannot be used and why.
+// One line on standard error naming a data file that cannot be used and why; once per file.
 void ReportDataFile(const rt::String& path, const std::string& problem);
 
 // The file-system path of a virtual path; "" for an unknown "tavren:" place.
