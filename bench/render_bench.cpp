@@ -15,9 +15,8 @@
 #include "AllocationCounter.h"
 #include "kit/Draw.h"
 #include "kit/State.h"
-#include "host/App.h"
 #include "io/Files.h"
-#include "host/GlfwGame.h"
+#include "host/glfw/GlfwPlatform.h"
 #include "render/Graphics.h"
 #include "render/drvGraphics.h"
 #include "shell/HostPorts.h"
@@ -83,11 +82,9 @@ public:
         std::filesystem::create_directories(dir_ / "data/514");
         stbi_write_png((dir_ / "data/514/a.png").c_str(), 256, 256, 4, pixels.data(), 256 * 4);
         stbi_write_png((dir_ / "data/514/b.png").c_str(), 256, 256, 4, pixels.data(), 256 * 4);
-        host::LaunchOptions options;
-        options.fixedClock = true;
-        host_ = std::make_unique<host::VoGlfwGame>(options);
-        host_->SetDeviceWindow(640, 480, 6);
-        app::ValidateDeviceWindow(false);
+        platform_ = std::make_unique<host::GlfwPlatform>();
+        platform_->OpenWindow(640, 480, host::window::Resizable | host::window::Decorated);
+        graphics::NewGraphicsContext();
         device_ = std::make_unique<graphics::drvGraphics>(640, 480);
         graphics::SetGraphicsDevice(device_.get());
         io::SetAppDir(rt::String(dir_.string()));
@@ -108,7 +105,7 @@ public:
 
 private:
     std::filesystem::path dir_;
-    std::unique_ptr<host::VoGlfwGame> host_;
+    std::unique_ptr<host::GlfwPlatform> platform_;
     std::unique_ptr<graphics::drvGraphics> device_;
     std::unique_ptr<RendererSink> sink_;
 };

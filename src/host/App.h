@@ -1,64 +1,31 @@
-// The application module: the game's base class, the delegate that turns host events into calls
-// on it, and the small functions the game uses for time, screen size, dates and quitting.
+// The application module: the game's base class, and the small functions the game uses for time,
+// the window and quitting. The functions ask the running host; without one (tools and tests) the
+// clock and the window size stand at 0.
 #pragma once
 
 #include <memory>
 #include <optional>
-#include <vector>
-
-#include "host/VoGame.h"
-#include "runtime/Array.h"
-#include "runtime/String.h"
-
-namespace graphics {
-class drvGraphics;
-}
-namespace audio {
-class drvAudio;
-}
-namespace input {
-class InputDevice;
-}
 
 namespace app {
 
+// The game derives from this; the host calls it from its one thread.
 class App {
 public:
-    App();
+    App() = default;
     virtual ~App() = default;
     App(const App&) = delete;
     App& operator=(const App&) = delete;
 
+    // After the window, the renderer, the sound and the input device exist.
     virtual int OnCreate() { return 0; }
+    virtual void OnSuspend() {}
     virtual int OnResume() { return 0; }
     virtual int OnUpdate() { return 0; }
     virtual int OnRender() { return 0; }
-    void OnSuspend() {}
-    void OnResize() {}
-    [[noreturn]] void OnClose();
-    [[noreturn]] void OnBack();
-};
-
-// Receives the host's events and drives the devices and the application with them.
-class GameDelegate final : public host::VoGameDelegate {
-public:
-    GameDelegate();
-    ~GameDelegate() override;
-
-    void StartGame() override;
-    void SuspendGame() override;
-    void ResumeGame() override;
-    void UpdateGame() override;
-    void RenderGame() override;
-    void KeyEvent(int event, int data) override;
-    void MouseEvent(int event, int data, float x, float y) override;
-    void TouchEvent(int event, int data, float x, float y) override;
-    void MotionEvent(int event, int data, float x, float y, float z) override;
-    void DiscardGraphics() override;
-
-    std::unique_ptr<graphics::drvGraphics> graphics;
-    std::unique_ptr<audio::drvAudio> audio;
-    std::unique_ptr<input::InputDevice> input;
+    virtual void OnResize() {}
+    // The window's close button, and a device's "back" key: both end the process by default.
+    virtual void OnClose();
+    virtual void OnBack();
 };
 
 class DisplayMode {
@@ -73,26 +40,20 @@ private:
 
 // The game's main function: creates the one application object. Defined by the game.
 void voMain();
-// Takes ownership of the application object the game created.
+// Hands the application object to the running host; a second one is a runtime error.
 void SetApp(std::unique_ptr<App> app);
-App* GetApp();
 // Ends the process at once with status 0.
 [[noreturn]] void EndApp();
 
+// Updates per second of the main loop; 0 runs one update per frame.
 void SetUpdateRate(int rate);
-int UpdateRate();
 int Millisecs();
+// The window's size as the game sees it during this update or frame.
 int DeviceWidth();
 int DeviceHeight();
-rt::Array<int> GetDate();
-void GetDate(rt::Array<int>& date);
-rt::String LoadState();
-int SaveState(const rt::String& text);
+// Opens a new window (flags as host::window); every texture is rebuilt in its new context.
 void SetDeviceWindow(int width, int height, int flags);
-void ValidateDeviceWindow(bool notify);
-void EnumDisplayModes();
-const std::vector<DisplayMode>& DisplayModes();
+// The display's mode when the game began; the window's size when the display does not say.
 std::optional<DisplayMode> DesktopMode();
-void OpenUrl(const rt::String& url);
 
 }  // namespace app

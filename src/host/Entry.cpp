@@ -1,12 +1,15 @@
-#include <GLFW/glfw3.h>
+#include "host/Entry.h"
 
 #include <cstdio>
+#include <string>
 
 #include "world/LevelDump.h"
 #include "world/RunFlow.h"
 #include "host/App.h"
-#include "host/GlfwGame.h"
+#include "host/Host.h"
 #include "host/Options.h"
+#include "host/glfw/GlfwPlatform.h"
+#include "io/Files.h"
 #include "runtime/Error.h"
 #include "sys/Platform.h"
 
@@ -15,11 +18,7 @@ namespace host {
 namespace {
 
 constexpr int kUsageExitStatus = 2;
-
-void OnGlfwError(int error, const char* message) {
-    std::printf("GLFW Error: err=%i, msg=%s\n", error, message);
-    std::fflush(stdout);
-}
+constexpr int kMissingDataExitStatus = 1;
 
 // The runtime's entry: signal handler, locale, then the game's main function.
 void vo_std_main() {
@@ -30,7 +29,7 @@ void vo_std_main() {
 
 }  // namespace
 
-int VoTavrenGame::Main(int argc, char** argv) {
+int Main(int argc, char** argv) {
     ParseResult parsed = ParseOptions(argc, argv);
     if (!parsed.options) {
         std::fprintf(stderr, "orvanel: %s\n", parsed.error.c_str());
@@ -40,23 +39,34 @@ int VoTavrenGame::Main(int argc, char** argv) {
         std::fputs(UsageText(), stdout);
         return 0;
     }
+    if (parsed.options->version) {
+        std::fputs(VersionText(), stdout);
+        return 0;
+    }
     if (const auto& dump = parsed.options->dumpLevel)
         return yorv::DumpLevel(dump->difficulty, dump->level, parsed.options->dumpText);
-    yorv::RequestRun(parsed.options->startDifficulty);
-    glfwSetErrorCallback(OnGlfwError);
-    if (!glfwInit()) {
-        rt::voPrint("glfwInit failed");
-        sys::ExitProcess(rt::kErrorExitStatus);
+    // Without its pictures and sounds the game would only show a blank window.
+    io::DataSearch data = io::FindDataDir();
+    if (!data.found) {
+        std::string tried;
+        for (const std::string& folder : data.tried) tried += (tried.empty() ? "" : ", ") + folder;
+        std::fprintf(stderr, "orvanel: the data folder is missing; looked in %s\n", tried.c_str());
+        return kMissingDataExitStatus;
     }
-    auto game = std::make_unique<VoTavrenGame>(*parsed.options);
+    io::SetDataDir(rt::String::FromUtf8(*data.found));
+    if (parsed.options->stateFile.empty())
+        io::UsePlayersStateFile();
+    else
+        io::SetStateFile(parsed.options->stateFile);
+    yorv::RequestRun(parsed.options->startDifficulty);
+    GlfwPlatform platform;
+    Host host(platform, {parsed.options->frames, parsed.options->fixedClock, parsed.options->script});
     try {
         vo_std_main();
     } catch (...) {
-        glfwTerminate();
         Die();
     }
-    if (game->Delegate()) game->Run();
-    glfwTerminate();
+    if (host.App()) host.Run();
     return 0;
 }
 

@@ -1,4 +1,4 @@
 // Process entry of the game.
-#include "host/GlfwGame.h"
+#include "host/Entry.h"
 
-int main(int argc, char** argv) { return host::VoTavrenGame::Main(argc, argv); }
+int main(int argc, char** argv) { return host::Main(argc, argv); }

@@ -1,15 +1,15 @@
 #include "host/Schedule.h"
 
-#include <GLFW/glfw3.h>
-
 #include "sys/Platform.h"
 
 namespace host {
 
-double RealClock::Now() { return glfwGetTime(); }
+double RealClock::Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+}
 
 void RealClock::SleepUntil(double when) {
-    double delay = when - glfwGetTime();
+    double delay = when - Now();
     if (delay > 0) sys::SleepMillis(static_cast<int>(delay * 1000));
 }
 

@@ -2,6 +2,8 @@
 // can be driven by any clock: the real one, or the fixed clock of automated runs.
 #pragma once
 
+#include <chrono>
+
 namespace host {
 
 class LoopClock {
@@ -13,11 +15,15 @@ public:
     virtual void SleepUntil(double when) = 0;
 };
 
-// Wall-clock time from GLFW; sleeps whole milliseconds, truncated, so it may wake up to 1 ms early.
+// Monotonic time since the clock was made; sleeps whole milliseconds, truncated, so it may wake
+// up to 1 ms early.
 class RealClock final : public LoopClock {
 public:
     double Now() override;
     void SleepUntil(double when) override;
+
+private:
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
 // Virtual time that moves only when the loop waits: every update is exactly one period apart

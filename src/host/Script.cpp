@@ -8,22 +8,24 @@ namespace host {
 
 namespace {
 
+// What a verb makes: a command, and for Input an event of the given kind.
 struct Verb {
     const char* name;
-    ScriptAction action;
+    ScriptCommand command;
+    EventKind kind;
     const char* arguments;  // what follows the verb, for messages and parsing
 };
 
 constexpr Verb kVerbs[] = {
-    {"key-down", ScriptAction::KeyDown, "CODE"},
-    {"key-up", ScriptAction::KeyUp, "CODE"},
-    {"char", ScriptAction::Char, "CODEPOINT"},
-    {"mouse-down", ScriptAction::MouseDown, "BUTTON X Y"},
-    {"mouse-up", ScriptAction::MouseUp, "BUTTON X Y"},
-    {"mouse-move", ScriptAction::MouseMove, "X Y"},
-    {"close", ScriptAction::Close, ""},
-    {"screenshot", ScriptAction::Screenshot, "FILE.png"},
-    {"quit", ScriptAction::Quit, ""},
+    {"key-down", ScriptCommand::Input, EventKind::KeyDown, "CODE"},
+    {"key-up", ScriptCommand::Input, EventKind::KeyUp, "CODE"},
+    {"char", ScriptCommand::Input, EventKind::Char, "CODEPOINT"},
+    {"mouse-down", ScriptCommand::Input, EventKind::MouseDown, "BUTTON X Y"},
+    {"mouse-up", ScriptCommand::Input, EventKind::MouseUp, "BUTTON X Y"},
+    {"mouse-move", ScriptCommand::Input, EventKind::MouseMove, "X Y"},
+    {"close", ScriptCommand::Input, EventKind::Close, ""},
+    {"screenshot", ScriptCommand::Screenshot, EventKind::Close, "FILE.png"},
+    {"quit", ScriptCommand::Quit, EventKind::Close, ""},
 };
 
 bool ParseInt(const std::string& word, int& value) {
@@ -47,35 +49,38 @@ std::string ParseLine(const std::vector<std::string>& words, ScriptEvent& event)
     if (!verb)
         return "unknown event '" + words[1] +
                "' (expected key-down, key-up, char, mouse-down, mouse-up, mouse-move, close, screenshot or quit)";
-    event.action = verb->action;
+    event.command = verb->command;
     std::vector<std::string> args(words.begin() + 2, words.end());
     std::string usage = std::string("expected '") + verb->name + (*verb->arguments ? " " : "") + verb->arguments + "'";
-    switch (verb->action) {
-    case ScriptAction::KeyDown:
-    case ScriptAction::KeyUp:
-        if (args.size() != 1 || !ParseInt(args[0], event.code) || event.code < 1 || event.code > 511)
-            return usage + " with a key code from 1 to 511";
-        break;
-    case ScriptAction::Char:
-        if (args.size() != 1 || !ParseInt(args[0], event.code) || event.code < 1 || event.code > 0x10FFFF)
-            return usage + " with a Unicode code point";
-        break;
-    case ScriptAction::MouseDown:
-    case ScriptAction::MouseUp:
-        if (args.size() != 3 || !ParseInt(args[0], event.code) || event.code < 0 || event.code > 2 ||
-            !ParseFloat(args[1], event.x) || !ParseFloat(args[2], event.y))
-            return usage + " with BUTTON 0, 1 or 2";
-        break;
-    case ScriptAction::MouseMove:
-        if (args.size() != 2 || !ParseFloat(args[0], event.x) || !ParseFloat(args[1], event.y)) return usage;
-        break;
-    case ScriptAction::Screenshot:
+    if (verb->command == ScriptCommand::Screenshot) {
         if (args.size() != 1 || args[0].size() < 5 || args[0].compare(args[0].size() - 4, 4, ".png") != 0)
             return usage;
         event.file = args[0];
+        return {};
+    }
+    if (verb->command == ScriptCommand::Quit) return args.empty() ? "" : usage;
+    Event& input = event.input;
+    input.kind = verb->kind;
+    switch (verb->kind) {
+    case EventKind::KeyDown:
+    case EventKind::KeyUp:
+        if (args.size() != 1 || !ParseInt(args[0], input.code) || input.code < 1 || input.code > 511)
+            return usage + " with a key code from 1 to 511";
         break;
-    case ScriptAction::Close:
-    case ScriptAction::Quit:
+    case EventKind::Char:
+        if (args.size() != 1 || !ParseInt(args[0], input.code) || input.code < 1 || input.code > 0x10FFFF)
+            return usage + " with a Unicode code point";
+        break;
+    case EventKind::MouseDown:
+    case EventKind::MouseUp:
+        if (args.size() != 3 || !ParseInt(args[0], input.code) || input.code < 0 || input.code > 2 ||
+            !ParseFloat(args[1], input.x) || !ParseFloat(args[2], input.y))
+            return usage + " with BUTTON 0, 1 or 2";
+        break;
+    case EventKind::MouseMove:
+        if (args.size() != 2 || !ParseFloat(args[0], input.x) || !ParseFloat(args[1], input.y)) return usage;
+        break;
+    default:  // close
         if (!args.empty()) return usage;
         break;
     }

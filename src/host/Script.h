@@ -1,21 +1,22 @@
 // Automation scripts: timed input and screenshots delivered to the running game, one event per
-// line, each before the update with the given number.
+// line, each before the update with the given number. Input lines become the same neutral
+// events the window backend delivers.
 #pragma once
 
 #include <string>
-#include <variant>
 #include <vector>
+
+#include "host/Event.h"
 
 namespace host {
 
-enum class ScriptAction { KeyDown, KeyUp, Char, MouseDown, MouseUp, MouseMove, Close, Screenshot, Quit };
+enum class ScriptCommand { Input, Screenshot, Quit };
 
 struct ScriptEvent {
     int update = 0;  // 1 = before the first update
-    ScriptAction action = ScriptAction::Quit;
-    int code = 0;    // key code, character or mouse button
-    float x = 0, y = 0;
-    std::string file;  // screenshot file
+    ScriptCommand command = ScriptCommand::Quit;
+    Event input;       // Input: the event handed to the host
+    std::string file;  // Screenshot: the PNG file
 };
 
 struct ScriptParse {

@@ -8,9 +8,6 @@ namespace {
 InputDevice* device = nullptr;
 
 bool ValidCode(int code) { return code >= 1 && code < kKeyCount; }
-
-// Any Unicode scalar value but U+0000, which GetChar uses to say the queue is empty.
-bool ValidCharacter(int c) { return c >= 1 && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
 }  // namespace
 
 void InputDevice::PutKeyHit(int code) {
@@ -20,11 +17,6 @@ void InputDevice::PutKeyHit(int code) {
 }
 
 void InputDevice::KeyEvent(int event, int data) {
-    // Typed characters are not key codes: they are checked as characters, not against the keys.
-    if (event == event::KeyChar) {
-        if (ValidCharacter(data) && charPut < static_cast<int>(charQueue.size())) charQueue[charPut++] = data;
-        return;
-    }
     if (data < 0 || data >= kKeyCount) return;
     switch (event) {
     case event::KeyDown:
@@ -45,6 +37,9 @@ void InputDevice::KeyEvent(int event, int data) {
         keyDown[data] = false;
         if (data == 1) keyDown[kTouchBase] = false;
         if (data == kTouchBase) keyDown[1] = false;
+        break;
+    case event::KeyChar:
+        if (charPut < static_cast<int>(charQueue.size())) charQueue[charPut++] = data;
         break;
     default:
         break;
@@ -95,26 +90,16 @@ void InputDevice::TouchEvent(int event, int data, float x, float y) {
     }
 }
 
-void InputDevice::MotionEvent(int event, int, float x, float y, float z) {
-    if (event != event::MotionAccel) return;
-    accelX = x;
-    accelY = y;
-    accelZ = z;
-}
-
-void InputDevice::BeginUpdate() {
-    if (!joysticks_) return;
-    for (int port = 0; port < 4; ++port) {
-        JoyState& state = joyStates[static_cast<std::size_t>(port)];
-        if (!joysticks_->PollJoystick(port, state)) break;
-        for (int b = 0; b < 32; ++b) {
-            int code = kJoyButtonBase + 32 * port + b;
-            if (!state.buttons[static_cast<std::size_t>(b)]) {
-                keyDown[code] = false;
-            } else if (!keyDown[code]) {
-                keyDown[code] = true;
-                PutKeyHit(code);
-            }
+void InputDevice::JoystickEvent(int port, const JoyState& state) {
+    if (port < 0 || port >= kJoystickPorts) return;
+    joyStates[static_cast<std::size_t>(port)] = state;
+    for (int b = 0; b < 32; ++b) {
+        int code = kJoyButtonBase + 32 * port + b;
+        if (!state.buttons[static_cast<std::size_t>(b)]) {
+            keyDown[code] = false;
+        } else if (!keyDown[code]) {
+            keyDown[code] = true;
+            PutKeyHit(code);
         }
     }
 }

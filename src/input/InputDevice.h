@@ -1,4 +1,4 @@
-// The input device: turns host events into the state the game polls once per update — keys
+// The input device: turns the host's events into the state the game polls once per update — keys
 // held and hit, typed characters, pointer, touches and joysticks, all in one 512-code space.
 #pragma once
 
@@ -10,10 +10,11 @@ namespace input {
 constexpr int kKeyCount = 512;
 constexpr int kJoyButtonBase = 256;
 constexpr int kTouchBase = 384;
+// The key of a device's "back" button; pressing it leaves the game.
 constexpr int kBackKey = 416;
-constexpr int kCloseKey = 432;
+constexpr int kJoystickPorts = 4;
 
-// Host event numbers, shared by the host and this device.
+// Event numbers of KeyEvent, MouseEvent and TouchEvent.
 namespace event {
 enum : int {
     KeyDown = 1,
@@ -25,7 +26,6 @@ enum : int {
     TouchDown = 7,
     TouchUp = 8,
     TouchMove = 9,
-    MotionAccel = 10,
 };
 }  // namespace event
 
@@ -34,23 +34,15 @@ struct JoyState {
     std::array<bool, 32> buttons{};
 };
 
-// Where joystick states come from; the host polls its devices through this.
-class JoystickSource {
-public:
-    virtual ~JoystickSource() = default;
-    // Fills state and returns true when port has a joystick.
-    virtual bool PollJoystick(int port, JoyState& state) = 0;
-};
-
 class InputDevice {
 public:
-    explicit InputDevice(JoystickSource* joysticks = nullptr) : joysticks_(joysticks) {}
-
     void KeyEvent(int event, int data);
     void MouseEvent(int event, int data, float x, float y);
     void TouchEvent(int event, int data, float x, float y);
-    void MotionEvent(int event, int data, float x, float y, float z);
-    void BeginUpdate();
+    // The joystick on port 0-3 as polled before an update: its sticks, and its buttons as keys
+    // from kJoyButtonBase + 32 * port.
+    void JoystickEvent(int port, const JoyState& state);
+    // Ends an update: hits and typed characters are forgotten.
     void EndUpdate();
 
     void PutKeyHit(int code);
@@ -65,7 +57,7 @@ public:
     // The next typed character of this update, or 0.
     int GetChar();
 
-    std::array<JoyState, 4> joyStates{};
+    std::array<JoyState, kJoystickPorts> joyStates{};
     std::array<bool, kKeyCount> keyDown{};
     int keyHitCount = 0;
     std::array<int, 33> keyHitQueue{};
@@ -75,14 +67,12 @@ public:
     std::array<int, 32> charQueue{};
     float mouseX = 0, mouseY = 0;
     std::array<float, 32> touchX{}, touchY{};
-    float accelX = 0, accelY = 0, accelZ = 0;
 
 private:
     void SetPointer(int finger, float x, float y);
-    JoystickSource* joysticks_;
 };
 
-// The module's device and its shortcuts; the device is set once by the host's start.
+// The module's device and its shortcuts; the device is set by the host's start.
 void SetInputDevice(InputDevice* device);
 InputDevice* Device();
 int KeyHit(int code);

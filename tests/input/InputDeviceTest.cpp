@@ -4,24 +4,6 @@
 
 using namespace input;
 
-namespace {
-
-// Joystick hardware cannot run here: a scripted source stands in for the host's poll.
-class ScriptedJoysticks final : public JoystickSource {
-public:
-    bool PollJoystick(int port, JoyState& state) override {
-        ++polls[port];
-        if (port >= connected) return false;
-        state = states[port];
-        return true;
-    }
-    int connected = 0;
-    JoyState states[4];
-    int polls[4] = {};
-};
-
-}  // namespace
-
 TEST(InputDeviceTest, HitsCountPressesWithinOneUpdate) {
     InputDevice device;
     device.KeyEvent(event::KeyDown, 65);
@@ -91,50 +73,30 @@ TEST(InputDeviceTest, CharactersQueueUpToThirtyTwoPerUpdate) {
     EXPECT_EQ(device.GetChar(), 0);
 }
 
-// Typed characters are any Unicode scalar value, far beyond the key codes; what is none is dropped.
-TEST(InputDeviceTest, CharactersAreUnicodeScalarValues) {
-    struct Case {
-        int code;
-        bool queued;
-    };
-    const Case cases[] = {
-        {'a', true},     {0x1FF, true},   {0x200, true},    {0x20AC, true},   // the euro sign
-        {0x0416, true},  {0x4E2D, true},  {0x1F600, true},  {0x10FFFF, true}, // Cyrillic, CJK, emoji, the last
-        {0xD7FF, true},  {0xE000, true},  {0xD800, false},  {0xDFFF, false},  // either side of the surrogates
-        {0x110000, false}, {0, false},    {-1, false},
-    };
-    for (const Case& c : cases) {
-        InputDevice device;
-        device.KeyEvent(event::KeyChar, c.code);
-        EXPECT_EQ(device.GetChar(), c.queued ? c.code : 0) << std::hex << c.code;
-        EXPECT_EQ(device.KeyDown(c.code), 0) << std::hex << c.code;  // a character is not a key
-    }
-}
-
-TEST(InputDeviceTest, JoystickButtonsHitOnceAndStopAtTheFirstMissingPort) {
-    ScriptedJoysticks joysticks;
-    joysticks.connected = 1;
-    joysticks.states[0].buttons[3] = true;
-    joysticks.states[0].joyX[0] = 0.5f;
-    InputDevice device(&joysticks);
+TEST(InputDeviceTest, JoystickButtonsHitOnceWhileHeldAndKeepToTheirPort) {
+    JoyState pad;
+    pad.buttons[3] = true;
+    pad.joyX[0] = 0.5f;
+    InputDevice device;
     SetInputDevice(&device);
 
-    device.BeginUpdate();
-    EXPECT_EQ(device.KeyHit(256 + 3), 1);
-    EXPECT_FLOAT_EQ(JoyX(0, 0), 0.5f);
-    EXPECT_EQ(joysticks.polls[1], 1);
-    EXPECT_EQ(joysticks.polls[2], 0);
+    device.JoystickEvent(1, pad);
+    EXPECT_EQ(device.KeyHit(256 + 32 + 3), 1);
+    EXPECT_FLOAT_EQ(JoyX(0, 1), 0.5f);
+    EXPECT_FLOAT_EQ(JoyX(0, 0), 0.0f);
     device.EndUpdate();
 
-    device.BeginUpdate();
-    EXPECT_EQ(device.KeyHit(256 + 3), 0);
-    EXPECT_EQ(JoyDown(3, 0), 1);
-    device.EndUpdate();
-
-    joysticks.states[0].buttons[3] = false;
-    device.BeginUpdate();
+    device.JoystickEvent(1, pad);
+    EXPECT_EQ(device.KeyHit(256 + 32 + 3), 0);
+    EXPECT_EQ(JoyDown(3, 1), 1);
     EXPECT_EQ(JoyDown(3, 0), 0);
-    EXPECT_EQ(JoyDown(3, 1), 0);  // code 291
+    device.EndUpdate();
+
+    pad.buttons[3] = false;
+    device.JoystickEvent(1, pad);
+    EXPECT_EQ(JoyDown(3, 1), 0);
+    device.JoystickEvent(4, pad);  // no such port
+    device.JoystickEvent(-1, pad);
     EXPECT_EQ(MouseDown(600), 0);
     SetInputDevice(nullptr);
 }

@@ -7,7 +7,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "host/App.h"
 #include "render/Graphics.h"
 
 namespace render_test {
@@ -46,9 +45,6 @@ void TestWindow::Recreate(int width, int height) {
     if (!window_) throw std::runtime_error("glfwCreateWindow failed");
     glfwMakeContextCurrent(window_);
     graphics::NewGraphicsContext();
-    host_.width = width;
-    host_.height = height;
-    app::ValidateDeviceWindow(false);
 }
 
 void TestWindow::Begin() {

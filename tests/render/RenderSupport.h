@@ -1,5 +1,5 @@
-// Helpers of the rendering tests: PNG files written by the test itself, a host whose clock the
-// test sets, and a real window with the renderer and the drawing interface attached.
+// Helpers of the rendering tests: PNG files written by the test itself, and a real window with the
+// renderer and the drawing interface attached.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,6 @@
 #include <ostream>
 #include <memory>
 
-#include "host/VoGame.h"
 #include "render/drvGraphics.h"
 
 struct GLFWwindow;
@@ -21,21 +20,6 @@ struct Rgba {
 
 // Writes a w x h RGBA PNG whose pixel (x, y) is pixel(x, y).
 void WritePng(const std::filesystem::path& file, int w, int h, const std::function<Rgba(int x, int y)>& pixel);
-
-// The platform-neutral host with a clock the test sets.
-class ClockHost final : public host::VoGame {
-public:
-    int Millisecs() override { return now; }
-    int now = 0;
-};
-
-// The platform-neutral host reporting the test window's size to the game's drawing.
-class SizedHost final : public host::VoGame {
-public:
-    int GetDeviceWidth() override { return width; }
-    int GetDeviceHeight() override { return height; }
-    int width = 0, height = 0;
-};
 
 // A real 640 x 480 window (a new OpenGL context) with the renderer made the drawing interface's
 // device, as the game's start-up does; each frame is as large as the window.
@@ -57,7 +41,6 @@ public:
     std::uint32_t Pixel(int x, int y);
 
 private:
-    SizedHost host_;
     GLFWwindow* window_ = nullptr;
     std::unique_ptr<graphics::drvGraphics> device_;
 };

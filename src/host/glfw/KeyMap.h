@@ -1,4 +1,4 @@
-// Translation of GLFW's key numbers and joystick layouts into the game's key codes and sticks.
+// GLFW's key numbers and joystick layouts in the game's key codes and sticks.
 #pragma once
 
 #include "input/InputDevice.h"
@@ -7,8 +7,6 @@ namespace host {
 
 // GLFW key number -> game key code; 0 when the key means nothing to the game.
 int TransKey(int glfwKey);
-// Game key code -> the character queued for it on key down and auto-repeat; 0 for none.
-int KeyToChar(int code);
 // Maps one joystick's raw axes and buttons onto the game's six axes and 32 buttons.
 void MapJoystick(const float* axes, int axisCount, const unsigned char* buttons, int buttonCount,
                  input::JoyState& state);

@@ -2,9 +2,8 @@
 
 #include <GLFW/glfw3.h>
 
-#include "host/KeyMap.h"
+#include "host/glfw/KeyMap.h"
 
-using host::KeyToChar;
 using host::TransKey;
 
 TEST(KeyMapTest, GlfwKeysBecomeGameCodes) {
@@ -24,16 +23,6 @@ TEST(KeyMapTest, GlfwKeysBecomeGameCodes) {
         {5, 0},                   {400, 0},
     };
     for (auto [key, code] : cases) EXPECT_EQ(TransKey(key), code) << "GLFW key " << key;
-}
-
-TEST(KeyMapTest, EditingKeysQueueCharacters) {
-    EXPECT_EQ(KeyToChar(8), 8);
-    EXPECT_EQ(KeyToChar(13), 13);
-    EXPECT_EQ(KeyToChar(37), 37 | 0x10000);
-    EXPECT_EQ(KeyToChar(45), 45 | 0x10000);
-    EXPECT_EQ(KeyToChar(46), 127);
-    EXPECT_EQ(KeyToChar(65), 0);
-    EXPECT_EQ(KeyToChar(112), 0);
 }
 
 TEST(KeyMapTest, JoystickLayoutsMapAxesAndButtons) {

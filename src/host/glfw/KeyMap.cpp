@@ -1,4 +1,4 @@
-#include "host/KeyMap.h"
+#include "host/glfw/KeyMap.h"
 
 #include <array>
 #include <cstddef>
@@ -80,21 +80,6 @@ int TransKey(int key) {
     if ((key >= 48 && key <= 57) || (key >= 65 && key <= 90)) return key;
     if (key < 32 || key > 345) return 0;
     return kKeyTable[static_cast<std::size_t>(key - 32)];
-}
-
-int KeyToChar(int code) {
-    switch (code) {
-    case 8:
-    case 9:
-    case 13:
-    case 27:
-        return code;
-    case 46:
-        return 127;
-    default:
-        if ((code >= 33 && code <= 40) || code == 45) return code | 0x10000;
-        return 0;
-    }
 }
 
 void MapJoystick(const float* axes, int axisCount, const unsigned char* buttons, int buttonCount,

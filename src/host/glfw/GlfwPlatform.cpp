@@ -1,0 +1,184 @@
+#include "host/glfw/GlfwPlatform.h"
+
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/glfw/KeyMap.h"
+#include "runtime/Error.h"
+#include "sys/Platform.h"
+
+namespace host {
+
+namespace {
+
+void OnGlfwError(int error, const char* message) {
+    std::printf("GLFW Error: err=%i, msg=%s\n", error, message);
+    std::fflush(stdout);
+}
+
+GlfwPlatform& Of(GLFWwindow* window) { return *static_cast<GlfwPlatform*>(glfwGetWindowUserPointer(window)); }
+
+void OnKeyCallback(GLFWwindow* window, int key, int, int action, int) { Of(window).OnKey(key, action); }
+void OnCharCallback(GLFWwindow* window, unsigned int codepoint) {
+    Of(window).Deliver({.kind = EventKind::Char, .code = static_cast<int>(codepoint)});
+}
+void OnMouseButtonCallback(GLFWwindow* window, int button, int action, int) { Of(window).OnMouseButton(button, action); }
+void OnCursorPosCallback(GLFWwindow* window, double x, double y) {
+    Of(window).Deliver({.kind = EventKind::MouseMove, .x = static_cast<float>(x), .y = static_cast<float>(y)});
+}
+void OnWindowSizeCallback(GLFWwindow* window, int width, int height) {
+    Of(window).Deliver({.kind = EventKind::Resize, .width = width, .height = height});
+}
+void OnWindowCloseCallback(GLFWwindow* window) { Of(window).Deliver({.kind = EventKind::Close}); }
+
+}  // namespace
+
+GlfwPlatform::GlfwPlatform() {
+    glfwSetErrorCallback(OnGlfwError);
+    if (!glfwInit()) {
+        rt::voPrint("glfwInit failed");
+        sys::ExitProcess(rt::kErrorExitStatus);
+    }
+    if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) {
+        if (const GLFWvidmode* mode = glfwGetVideoMode(monitor); mode && mode->width > 0)
+            desktopMode_ = Size{mode->width, mode->height};
+    }
+}
+
+GlfwPlatform::~GlfwPlatform() {
+    if (window_) glfwDestroyWindow(window_);
+    glfwTerminate();
+}
+
+void GlfwPlatform::Deliver(const Event& event) {
+    if (sink_) sink_->HandleEvent(event);
+}
+
+void GlfwPlatform::OpenWindow(int width, int height, int flags) {
+    if (window_) {
+        // No key may stay down in the game across the switch.
+        for (int key = 0; key <= GLFW_KEY_LAST; ++key) {
+            int code = TransKey(key);
+            if (code != 0 && glfwGetKey(window_, key) == GLFW_PRESS) Deliver({.kind = EventKind::KeyUp, .code = code});
+        }
+        glfwDestroyWindow(window_);
+        window_ = nullptr;
+    }
+    glfwWindowHint(GLFW_RED_BITS, 8);
+    glfwWindowHint(GLFW_GREEN_BITS, 8);
+    glfwWindowHint(GLFW_BLUE_BITS, 8);
+    glfwWindowHint(GLFW_ALPHA_BITS, 0);
+    glfwWindowHint(GLFW_DEPTH_BITS, (flags & window::DepthBuffer) ? 32 : 0);
+    glfwWindowHint(GLFW_STENCIL_BITS, 0);
+    glfwWindowHint(GLFW_RESIZABLE, (flags & window::Resizable) ? 1 : 0);
+    glfwWindowHint(GLFW_DECORATED, (flags & window::Decorated) ? 1 : 0);
+    glfwWindowHint(GLFW_FLOATING, (flags & window::Floating) ? 1 : 0);
+    glfwWindowHint(GLFW_VISIBLE, (flags & window::FullScreen) ? 1 : 0);
+    glfwWindowHint(GLFW_DOUBLEBUFFER, (flags & window::SingleBuffered) ? 0 : 1);
+    glfwWindowHint(GLFW_SAMPLES, 0);
+    glfwWindowHint(GLFW_REFRESH_RATE, 60);
+    if (flags & window::FullScreen) {
+        int count = 0;
+        GLFWmonitor** monitors = glfwGetMonitors(&count);
+        int index = std::min((flags & window::SecondMonitor) ? 1 : 0, count - 1);
+        GLFWmonitor* monitor = index >= 0 ? monitors[index] : nullptr;
+        window_ = glfwCreateWindow(width, height, "Orvanel", monitor, nullptr);
+    } else {
+        // Made hidden and shown once centred on the display, so it never appears elsewhere.
+        window_ = glfwCreateWindow(width, height, "Orvanel", nullptr, nullptr);
+        if (window_) {
+            Size desktop = desktopMode_.value_or(Size{});
+            glfwSetWindowPos(window_, (desktop.width - width) / 2, (desktop.height - height) / 2);
+            glfwShowWindow(window_);
+        }
+    }
+    if (!window_) {
+        rt::voPrint("glfwCreateWindow FAILED!");
+        std::abort();
+    }
+    glfwMakeContextCurrent(window_);
+    if (swapInterval_ >= 0) glfwSwapInterval(swapInterval_);
+    InstallCallbacks();
+}
+
+void GlfwPlatform::InstallCallbacks() {
+    glfwSetWindowUserPointer(window_, this);
+    glfwSetKeyCallback(window_, OnKeyCallback);
+    glfwSetCharCallback(window_, OnCharCallback);
+    glfwSetMouseButtonCallback(window_, OnMouseButtonCallback);
+    glfwSetCursorPosCallback(window_, OnCursorPosCallback);
+    glfwSetWindowCloseCallback(window_, OnWindowCloseCallback);
+    glfwSetWindowSizeCallback(window_, OnWindowSizeCallback);
+}
+
+Size GlfwPlatform::WindowSize() {
+    Size size;
+    if (window_) glfwGetWindowSize(window_, &size.width, &size.height);
+    return size;
+}
+
+Size GlfwPlatform::FramebufferSize() {
+    Size size;
+    if (window_) glfwGetFramebufferSize(window_, &size.width, &size.height);
+    return size;
+}
+
+void GlfwPlatform::SwapBuffers() { glfwSwapBuffers(window_); }
+
+void GlfwPlatform::PumpEvents(bool wait) {
+    if (wait)
+        glfwWaitEvents();
+    else
+        glfwPollEvents();
+    Deliver({.kind = EventKind::Focus, .code = glfwGetWindowAttrib(window_, GLFW_FOCUSED)});
+}
+
+void GlfwPlatform::SetSwapInterval(int interval) {
+    swapInterval_ = interval;
+    if (interval >= 0 && window_) glfwSwapInterval(interval);
+}
+
+int GlfwPlatform::CountJoysticks() {
+    if (joystickCount_ >= 0) return joystickCount_;
+    joystickCount_ = 0;
+    for (int id = GLFW_JOYSTICK_1; id <= GLFW_JOYSTICK_LAST && joystickCount_ < input::kJoystickPorts; ++id)
+        if (glfwJoystickPresent(id)) joystickIds_[static_cast<size_t>(joystickCount_++)] = id;
+    return joystickCount_;
+}
+
+void GlfwPlatform::PollJoysticks() {
+    int count = CountJoysticks();
+    for (int port = 0; port < count; ++port) {
+        int id = joystickIds_[static_cast<size_t>(port)];
+        int axisCount = 0, buttonCount = 0;
+        const float* axes = glfwGetJoystickAxes(id, &axisCount);
+        const unsigned char* buttons = glfwGetJoystickButtons(id, &buttonCount);
+        if (!axes || !buttons) return;
+        Event event{.kind = EventKind::Joystick, .code = port};
+        MapJoystick(axes, axisCount, buttons, buttonCount, event.joystick);
+        Deliver(event);
+    }
+}
+
+void GlfwPlatform::OnKey(int glfwKey, int action) {
+    int code = TransKey(glfwKey);
+    if (code == 0) return;
+    if (action == GLFW_RELEASE)
+        Deliver({.kind = EventKind::KeyUp, .code = code});
+    else if (action == GLFW_PRESS || action == GLFW_REPEAT)
+        Deliver({.kind = EventKind::KeyDown, .code = code});
+}
+
+void GlfwPlatform::OnMouseButton(int button, int action) {
+    if (button > 2) return;
+    double x = 0, y = 0;
+    glfwGetCursorPos(window_, &x, &y);
+    EventKind kind = action == GLFW_PRESS ? EventKind::MouseDown : EventKind::MouseUp;
+    if (action == GLFW_PRESS || action == GLFW_RELEASE)
+        Deliver({.kind = kind, .code = button, .x = static_cast<float>(x), .y = static_cast<float>(y)});
+}
+
+}  // namespace host

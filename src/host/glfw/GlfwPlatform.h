@@ -1,0 +1,49 @@
+// The GLFW backend of the host: one window with its OpenGL context, GLFW's callbacks turned into
+// the host's neutral events, and joystick polling. The only code that includes GLFW.
+#pragma once
+
+#include <array>
+
+#include "host/Platform.h"
+
+struct GLFWwindow;
+
+namespace host {
+
+class GlfwPlatform final : public Platform {
+public:
+    // Starts GLFW (a failure ends the process with the error status) and reads the primary
+    // display's mode.
+    GlfwPlatform();
+    ~GlfwPlatform() override;
+    GlfwPlatform(const GlfwPlatform&) = delete;
+    GlfwPlatform& operator=(const GlfwPlatform&) = delete;
+
+    void SetEventSink(EventSink& sink) override { sink_ = &sink; }
+    void OpenWindow(int width, int height, int flags) override;
+    Size WindowSize() override;
+    Size FramebufferSize() override;
+    void SwapBuffers() override;
+    void PumpEvents(bool wait) override;
+    void PollJoysticks() override;
+    std::optional<Size> DesktopMode() override { return desktopMode_; }
+    void SetSwapInterval(int interval) override;
+
+    // GLFW's callbacks, through the window's user pointer.
+    void OnKey(int glfwKey, int action);
+    void OnMouseButton(int button, int action);
+    void Deliver(const Event& event);
+
+private:
+    int CountJoysticks();
+    void InstallCallbacks();
+
+    EventSink* sink_ = nullptr;
+    GLFWwindow* window_ = nullptr;
+    std::optional<Size> desktopMode_;
+    int swapInterval_ = 1;
+    std::array<int, input::kJoystickPorts> joystickIds_{};
+    int joystickCount_ = -1;  // counted once, at the first poll
+};
+
+}  // namespace host
