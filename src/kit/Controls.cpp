@@ -5,8 +5,8 @@
 #include <initializer_list>
 
 #include "kit/Draw.h"
-#include "kit/State.h"
 #include "kit/Ports.h"
+#include "kit/State.h"
 
 namespace yorv {
 

@@ -204,6 +204,13 @@ void LoadFont(int slot, const rt::String& name) {
     drawList.font = slot;
 }
 
+void FreeImg(int slot) {
+    if (!ValidSlot(slot)) return;
+    drawList.imgD[slot] = 0;
+    drawList.imgW[slot] = drawList.imgH[slot] = 0;
+    Drawing().FreeImage(slot);
+}
+
 void Buffer() {
     if (flow.debugMode == 1 && drawList.font != 0) {
         ResetDraw();
@@ -211,7 +218,8 @@ void Buffer() {
         rt::String line = "Update " + rt::String(static_cast<int>(stats.updatesPerSecond)) + " - Render " +
                           rt::String(static_cast<int>(stats.rendersPerSecond)) + " (" +
                           rt::String(static_cast<int>(stats.recordsReplayed)) + " sprites)";
-        Text(16, static_cast<float>(view.jscrh - 32), line, 0, 0);
+        // Low enough to stay clear of the main page's last entry, 40 units above the bottom edge.
+        Text(16, static_cast<float>(view.jscrh - 26), line, 0, 0);
     }
     if (drawList.sprtup > 15) {
         int n = drawList.sprtup;

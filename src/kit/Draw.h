@@ -133,6 +133,8 @@ int Text(float x, float y, const rt::String& text, int alignX = kNotGiven, int a
 // Loading through the draw sink.
 void LoadImg(int slot, const rt::String& name, int frameWidth, int frameHeight, int frames);
 void LoadFont(int slot, const rt::String& name);
+// Empties a slot whose picture is not drawn again, releasing its memory.
+void FreeImg(int slot);
 
 // Text right-aligned in a field of the given width, filled with pad.
 rt::String rstr(const rt::String& text, int width, const rt::String& pad);

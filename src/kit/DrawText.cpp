@@ -90,6 +90,9 @@ int Text(float x, float y, const rt::String& text, int alignX, int alignY, float
     float sx = drawList.style[kStyleSizeX], sy = drawList.style[kStyleSizeY];
     float rot = static_cast<float>(static_cast<int>(drawList.style[kStyleRotation]));
     float width = static_cast<float>(MeasuredWidth(s, sx));
+    // Glyphs are drawn centred on the pen: right-aligned text also moves in by half its last glyph,
+    // so that it ends at x.
+    if (alignX == 2) width += 0.5f * static_cast<float>(Advance(s[s.Length() - 1])) * sx;
 
     float startX = x + 0.5f * static_cast<float>(alignX) * width * SinDeg(-90 - rot);
     float startY = y - 0.5f * static_cast<float>(alignX) * width * CosDeg(-90 - rot);

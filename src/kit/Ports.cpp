@@ -7,6 +7,7 @@ namespace {
 class NoDrawing final : public DrawSink {
 public:
     void LoadImage(int, const rt::String&, int, int, int) override {}
+    void FreeImage(int) override {}
     void DrawFrame(const Frame&) override {}
 };
 

@@ -34,6 +34,8 @@ public:
     virtual ~DrawSink() = default;
     // Fills an image slot with a sheet of frames; a missing or broken file leaves the slot empty.
     virtual void LoadImage(int slot, const rt::String& path, int frameWidth, int frameHeight, int frames) = 0;
+    // Empties an image slot; its picture is released once no other slot shows it.
+    virtual void FreeImage(int slot) = 0;
     // Clears the window and draws the frame's records.
     virtual void DrawFrame(const Frame& frame) = 0;
 };

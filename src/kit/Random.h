@@ -39,13 +39,3 @@ void SeedRnd(int seed);
 void Reseed(int seed);
 
 }  // namespace yorv
-
-// Small arithmetic helpers of the game code.
-namespace math {
-
-inline int Abs(int value) { return value < 0 ? -value : value; }
-inline float Abs2(float value) { return value < 0 ? -value : value; }
-inline int Max(int a, int b) { return a > b ? a : b; }
-inline float Max2(float a, float b) { return a > b ? a : b; }
-
-}  // namespace math

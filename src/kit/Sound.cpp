@@ -48,6 +48,8 @@ void PlaySFX(int slot, float rate, float volume, float pan) {
     Speakers().PlayEffect(slot, sound.lChan, rate, volume * static_cast<float>(effectVolume) * 0.1f, pan);
 }
 
+void GameSound(int slot) { PlaySFX(slot, kAutoRate, 1, 0); }
+
 void PlayTune(const rt::String& name, int loop) {
     if (name.Length() == 0) return;
     sound.lastTune = name;

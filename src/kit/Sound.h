@@ -26,6 +26,8 @@ inline constexpr float kAutoRate = -1;
 void LoadSFX(int slot, int file);
 // rate 0.4-3 or kAutoRate, volume 0-0.99 before the effect-volume setting, pan -1 (left) to 1.
 void PlaySFX(int slot, float rate = kAutoRate, float volume = 0.99f, float pan = 0);
+// The sounds of play: a random pitch, full volume, centred.
+void GameSound(int slot);
 
 // Starts the game's tune "name" (514/sfx/name.ogg); loop 1 repeats it.
 void PlayTune(const rt::String& name, int loop);

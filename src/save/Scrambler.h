@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "save/ScrambleTable.h"
 #include "runtime/String.h"
+#include "save/ScrambleTable.h"
 
 namespace yorv {
 

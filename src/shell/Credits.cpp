@@ -5,10 +5,10 @@
 
 #include "kit/Controls.h"
 #include "kit/Draw.h"
-#include "kit/ScreenArt.h"
-#include "kit/State.h"
-#include "kit/Sound.h"
 #include "kit/Ports.h"
+#include "kit/ScreenArt.h"
+#include "kit/Sound.h"
+#include "kit/State.h"
 
 namespace yorv {
 

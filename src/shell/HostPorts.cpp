@@ -16,6 +16,8 @@ void RendererSink::LoadImage(int slot, const rt::String& path, int frameWidth, i
         graphics::LoadImage(path, frameWidth, frameHeight, frames, graphics::Image::CenterHandle);
 }
 
+void RendererSink::FreeImage(int slot) { images_[static_cast<size_t>(slot)].reset(); }
+
 const graphics::Image* RendererSink::Image(int slot) const {
     return slot >= 0 && slot < kImageSlots ? images_[static_cast<size_t>(slot)].get() : nullptr;
 }

@@ -26,6 +26,7 @@ public:
 class RendererSink final : public DrawSink {
 public:
     void LoadImage(int slot, const rt::String& path, int frameWidth, int frameHeight, int frames) override;
+    void FreeImage(int slot) override;
     void DrawFrame(const Frame& frame) override;
     // The picture in a slot, or null.
     const graphics::Image* Image(int slot) const;

@@ -1,8 +1,9 @@
 #include "shell/LoadScreen.h"
 
 #include "kit/Draw.h"
-#include "kit/State.h"
+#include "kit/ScreenArt.h"
 #include "kit/Sound.h"
+#include "kit/State.h"
 
 namespace yorv {
 
@@ -10,6 +11,7 @@ namespace {
 
 constexpr int kLastStage = 61;
 constexpr int kLogoTiles = 95;  // the logo cut into 32 x 32 tiles
+constexpr int kLogo = 96;
 
 struct ImageStage {
     int stage, slot;
@@ -18,14 +20,13 @@ struct ImageStage {
 };
 
 constexpr ImageStage kImageStages[] = {
-    {2, 95, "YORVLogo", 32, 32, 1024},      {30, 96, "YORVLogo", 1024, 1024, 1},
+    {2, kLogoTiles, "YORVLogo", 32, 32, 1024}, {30, kLogo, "YORVLogo", 1024, 1024, 1},
     {31, 70, "part-shapefull", 32, 32, 16}, {32, 71, "parts_shape", 32, 32, 16},
     {33, 72, "parts_smoke", 32, 32, 16},    {34, 73, "parts_cluster", 32, 32, 16},
     {35, 74, "parts_stars", 32, 32, 16},    {36, 80, "Buttons", 64, 64, 16},
     {37, 90, "icons", 128, 128, 16},        {38, 91, "circle", 256, 256, 4},
-    {39, 69, "logob", 1024, 512, 1},        {40, 68, "menu", 1024, 1024, 4},
-    {41, 81, "options", 68, 68, 49},        {42, 82, "scoreboard", 256, 256, 1},
-    {43, 1, "gfx", 36, 36, 49},
+    {39, 69, "logob", 1024, 512, 1},        {41, 81, "options", 68, 68, 49},
+    {42, 82, "scoreboard", 256, 256, 1},    {43, 1, "gfx", 36, 36, 49},
 };
 
 void LoadSounds(int stage) {
@@ -80,6 +81,7 @@ void DrawLoadingScreen(int stage) {
 void LoadScreen() {
     if (flow.loader >= kLastStage) {
         flow.loader = 0;
+        LoadImg(kMenuBackdrop, "menu", 1024, 1024, 4);
     } else {
         LoadStage(flow.loader);
     }

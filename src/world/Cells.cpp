@@ -3,14 +3,14 @@
 #include <cmath>
 
 #include "kit/Draw.h"
-#include "kit/State.h"
+#include "kit/Ports.h"
+#include "kit/Random.h"
 #include "kit/Sound.h"
+#include "kit/State.h"
 #include "world/Level.h"
 #include "world/Particles.h"
 #include "world/PlayFrame.h"
-#include "kit/Random.h"
 #include "world/World.h"
-#include "kit/Ports.h"
 
 namespace yorv {
 

@@ -6,11 +6,11 @@
 
 #include "kit/Controls.h"
 #include "kit/Draw.h"
-#include "kit/State.h"
+#include "kit/Random.h"
 #include "kit/Sound.h"
+#include "kit/State.h"
 #include "world/Particles.h"
 #include "world/PlayFrame.h"
-#include "kit/Random.h"
 #include "world/World.h"
 
 namespace yorv {

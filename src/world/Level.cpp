@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "kit/Draw.h"
-#include "kit/State.h"
-#include "kit/Sound.h"
 #include "kit/Random.h"
-#include "world/World.h"
+#include "kit/Sound.h"
+#include "kit/State.h"
 #include "runtime/Error.h"
+#include "world/World.h"
 
 namespace yorv {
 

@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "kit/Draw.h"
-#include "kit/Random.h"
-#include "world/World.h"
 #include "kit/Ports.h"
+#include "kit/Random.h"
 #include "runtime/String.h"
+#include "world/World.h"
 
 namespace yorv {
 

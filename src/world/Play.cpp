@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "kit/Draw.h"
-#include "world/ScoreDisplay.h"
-#include "kit/State.h"
 #include "kit/Sound.h"
+#include "kit/State.h"
 #include "world/PlayFrame.h"
+#include "world/ScoreDisplay.h"
 #include "world/World.h"
 
 namespace yorv {
@@ -40,8 +40,6 @@ void VisibleColumns(PlayFrame& frame) {
 }
 
 }  // namespace
-
-void GameSound(int slot) { PlaySFX(slot, kAutoRate, 1, 0); }
 
 int Game() {
     PlayFrame frame;

@@ -41,7 +41,4 @@ ShooterThresholds LeftShooterThresholds(int gameType);
 void RunShooter(const PlayFrame& frame, int column, int row, float sx, float sy);
 void ProjectilePass(const PlayFrame& frame);
 
-// Plays effect slot at a random pitch, full volume, centred.
-void GameSound(int slot);
-
 }  // namespace yorv

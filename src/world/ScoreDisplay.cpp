@@ -5,8 +5,8 @@
 
 #include "kit/Draw.h"
 #include "kit/State.h"
-#include "world/World.h"
 #include "runtime/String.h"
+#include "world/World.h"
 
 namespace yorv {
 

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "kit/Draw.h"
+#include "kit/Random.h"
 #include "kit/Sound.h"
 #include "world/Particles.h"
 #include "world/PlayFrame.h"
-#include "kit/Random.h"
 #include "world/World.h"
 
 namespace yorv {

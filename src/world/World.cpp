@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "kit/Draw.h"
+#include "kit/Random.h"
 #include "kit/State.h"
 #include "world/Particles.h"
-#include "kit/Random.h"
 
 namespace yorv {
 

@@ -152,8 +152,6 @@ TEST_F(ControlsTest, HeldPointerActsAsAStickWhoseCentreFollows) {
 }
 
 TEST_F(ControlsTest, LockKeysLocksEverything) {
-    controls.kdis.fill(0);
-    controls.mdis.fill(0);
     LockKeys();
     for (int i = 0; i < 50; ++i) {
         EXPECT_EQ(controls.kdis[i], 1);

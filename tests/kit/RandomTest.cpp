@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <set>
 
+#include "kit/Random.h"
 #include "kit/State.h"
 #include "world/Level.h"
-#include "kit/Random.h"
 #include "world/World.h"
 
 using namespace yorv;

@@ -61,12 +61,13 @@ TEST_F(TextTest, GlyphsFollowTheAdvanceTable) {
 }
 
 TEST_F(TextTest, AlignmentsUseTheMeasuredWidth) {
-    // "Hi" measures 46: the leading space and H, but not the last character.
+    // "Hi" measures 46: the leading space and H, but not the last character. Right-aligned, it moves
+    // in by half the i as well (5.5), so that the i ends at x.
     struct Case {
         int alignX, alignY;
         float x, y;
     };
-    for (Case c : {Case{0, 0, 124, 222}, Case{1, 0, 101, 222}, Case{2, 0, 78, 222}, Case{0, 1, 124, 200},
+    for (Case c : {Case{0, 0, 124, 222}, Case{1, 0, 101, 222}, Case{2, 0, 72.5f, 222}, Case{0, 1, 124, 200},
                    Case{0, 2, 124, 178}, Case{1, 1, 101, 200}}) {
         drawList.sprtup = 0;
         Text(100, 200, "Hi", c.alignX, c.alignY);
@@ -145,10 +146,11 @@ TEST_F(TextTest, ControlPromptsFollowTheControlKind) {
         EXPECT_FLOAT_EQ(glyphs[0].x, 24);
         EXPECT_FLOAT_EQ(glyphs[1].x, 24 + 56);  // a prompt advances 56
     }
-    // Measured as 30, the letter after it skipped: space 24 + 30.
+    // Measured as 30, the letter after it skipped: space 24 + 30; right-aligned, the text moves in
+    // by half its last glyph, the x (11), as well.
     drawList.sprtup = 0;
     Text(100, 100, prompt, 2);
-    EXPECT_FLOAT_EQ(Glyphs()[0].x, 100 - 54 + 24);
+    EXPECT_FLOAT_EQ(Glyphs()[0].x, 100 - 54 - 11 + 24);
 }
 
 TEST_F(TextTest, PromptLettersWithoutPictureShowTheLetter) {

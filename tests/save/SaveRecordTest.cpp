@@ -3,10 +3,11 @@
 #include <filesystem>
 
 #include "GameRun.h"
-#include "save/SaveRecord.h"
-#include "save/Scrambler.h"
+#include "GameState.h"
 #include "kit/State.h"
 #include "runtime/Stack.h"
+#include "save/SaveRecord.h"
+#include "save/Scrambler.h"
 
 using namespace yorv;
 using rt::String;
@@ -24,12 +25,7 @@ void FillTables() {
     for (int i = 0; i < 10000; ++i) player.scores[i] = (i % 3 == 0 ? -1 : 1) * i * 13;
 }
 
-void ClearTables() {
-    player.settings.fill(0);
-    player.name.fill(0);
-    player.idA = player.idB = 0;
-    player.scores.fill(0);
-}
+void ClearTables() { testing_support::ResetState(player); }
 
 // Field index -> replacement text, applied to a record.
 String EditField(const String& record, int index, const char* text) {
@@ -83,6 +79,29 @@ TEST(SaveChecksumTest, HandCheckedSmallExample) {
     for (int i = 0; i < 32; ++i) block = (block + i + 1 + player.scores[i] + 514) % 13059;
     EXPECT_EQ(fields[222 + 32].ToInt(), block);
     EXPECT_EQ(block, (456 + 31 * 514 + (2 + 32) * 31 / 2) % 13059);
+}
+
+TEST(SaveChecksumTest, SumsWrapAroundAt32BitsAsInEveryRecordWrittenSoFar) {
+    SetGameNumber(514);
+    ClearTables();
+    player.settings[0] = INT32_MAX;  // 2147483647 mod 1514 = 309
+    player.settings[1] = INT32_MAX;  // 309 + 2147483647 wraps to -2147483340, whose remainder is -2
+    player.idA = 20240611;
+    player.idB = INT32_MAX;
+    player.scores[0] = INT32_MAX;
+    player.scores[1] = INT32_MIN;
+    String record = BuildRecord();
+    EXPECT_EQ(record.Split("|")[202].ToInt(), -2 + 514);  // the game number is setting 6
+    ClearTables();
+    InstallRecord(record);
+    EXPECT_EQ(player.settings[1], INT32_MAX);
+    EXPECT_EQ(player.idB, INT32_MAX);
+    EXPECT_EQ(player.scores[0], INT32_MAX);
+    EXPECT_EQ(player.scores[1], INT32_MIN);
+    // An identity with an empty first part is made anew, added to the second part, whatever it holds.
+    player.idA = 0;
+    InstallRecord(BuildRecord());
+    EXPECT_NE(player.idA, 0);
 }
 
 TEST_F(SaveRecordTest, RoundTripRestoresEverySavedEntry) {

@@ -5,13 +5,15 @@
 #include <regex>
 
 #include "GameRun.h"
+#include "GameState.h"
 #include "LocalServer.h"
 #include "RunScripts.h"
+#include "kit/State.h"
 #include "save/SaveRecord.h"
 #include "save/Scrambler.h"
-#include "kit/State.h"
 
 using namespace yorv;
+using testing_support::ResetState;
 using testing_support::RunGame;
 using testing_support::TempDir;
 using testing_support::WriteFile;
@@ -41,8 +43,7 @@ protected:
     // A state file whose player is named "Tester" with a best Easy score of 4321.
     void SetUp() override {
         SetGameNumber(514);
-        player.settings.fill(0);
-        player.scores.fill(0);
+        ResetState(player);
         player.scores[20] = 4321;
         player.scores[30] = 9;
         const char* name = "Tester       ";

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "GameState.h"
+#include "kit/State.h"
 #include "save/SaveRecord.h"
 #include "save/ScoreExchange.h"
 #include "save/Scrambler.h"
-#include "kit/State.h"
 
 using namespace yorv;
+using testing_support::ResetState;
 using rt::String;
 
 TEST(ScoreExchangeTest, EscapesEveryUnsafeCharacterAmpersandFirst) {
@@ -17,11 +19,11 @@ TEST(ScoreExchangeTest, EscapesEveryUnsafeCharacterAmpersandFirst) {
 
 TEST(ScoreExchangeTest, ScoreTextCarriesIdentityNameAndBestScores) {
     SetGameNumber(514);
+    ResetState(player);
     player.idA = 20160302;
     player.idB = 90507042;
     const char* name = "Ada          ";
     for (int i = 0; i < 16; ++i) player.name[i] = i < 13 ? name[i] - 32 : 0;
-    player.scores.fill(0);
     player.scores[20] = 1500;
     player.scores[30] = 12;
     player.scores[60] = -3;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "save/Scrambler.h"
 #include "kit/State.h"
+#include "save/Scrambler.h"
 
 using namespace yorv;
 using rt::String;

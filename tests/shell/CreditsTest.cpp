@@ -13,13 +13,11 @@ class CreditsInput : public screens_test::ScreenInput {
 protected:
     void SetUp() override {
         ScreenInput::SetUp();
-        credits.cred.fill(rt::String());
-        credits.creds = 0;
+        testing_support::ResetState(credits);
         DefaultCredits();
         // As the game's start-up adds them after the defaults.
         AddCredit("Logo Font", "", "DejaVu Serif", "by", "the DejaVu fonts team");
         AddCredit("", "", "", "", "");
-        credits.tickA = credits.tickB = 0;
         flow.overlay = Overlay::Credits;
     }
     void Update() {
@@ -77,8 +75,7 @@ TEST_F(CreditsInput, FullTableDropsFurtherEntries) {
 }
 
 TEST(CreditsTableTest, SingleEntryStaysOnShow) {
-    credits.cred.fill(rt::String());
-    credits.creds = 0;
+    testing_support::ResetState(credits);
     AddCredit("Only", "", "", "", "");
     credits.tickA = 270;
     credits.tickB = 0;

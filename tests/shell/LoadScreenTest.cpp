@@ -1,5 +1,6 @@
-// The loading screen: its stages fill the image slots from the data folder, and its picture is
-// the sand-coloured backdrop, the falling logo tiles and the "Loading" text.
+// The loading screen: its stages fill the image slots from the data folder, the logo giving way
+// to the menu's sheet at the end, and its picture is the sand-coloured backdrop, the falling logo
+// tiles and the "Loading" text.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -58,10 +59,18 @@ protected:
 };
 
 TEST_F(LoadScreenTest, SixtyOneStagesFillTheSlots) {
+    render_test::WritePng(dir_.Path() / "data/514/menu.png", 2048, 2048, [](int, int) { return Rgba{1, 2, 3, 255}; });
     int updates = 0;
     while (flow.loader > 0 && updates < 100) {
         Step();
         ++updates;
+        if (flow.loader != 61) continue;
+        // Before the last update: the logo, one picture cut two ways, and no menu sheet yet.
+        ASSERT_TRUE(Image(95) && Image(96));
+        EXPECT_EQ(Image(95)->FrameCount(), 1024);
+        EXPECT_TRUE(Image(96)->Flags() & graphics::Image::WholeSurface);
+        EXPECT_EQ(Image(95)->Surface(), Image(96)->Surface());
+        EXPECT_FALSE(Image(68));
     }
     EXPECT_EQ(updates, 61);
     EXPECT_EQ(player.settings[kSetLoadingStarted], 1);
@@ -69,18 +78,19 @@ TEST_F(LoadScreenTest, SixtyOneStagesFillTheSlots) {
     ASSERT_TRUE(Image(99));
     EXPECT_EQ(Image(99)->FrameCount(), 128);
     EXPECT_EQ(drawList.imgD[99], 128);
-    ASSERT_TRUE(Image(95));
-    EXPECT_EQ(Image(95)->FrameCount(), 1024);
-    ASSERT_TRUE(Image(96));
-    EXPECT_TRUE(Image(96)->Flags() & graphics::Image::WholeSurface);
+    // The logo is released for the menu's sheet.
+    EXPECT_FALSE(Image(95));
+    EXPECT_FALSE(Image(96));
+    EXPECT_EQ(drawList.imgD[95], 0);
+    ASSERT_TRUE(Image(68));
+    EXPECT_EQ(Image(68)->FrameCount(), 4);
     ASSERT_TRUE(Image(1));
     EXPECT_EQ(Image(1)->FrameCount(), 49);
     EXPECT_FLOAT_EQ(Image(1)->HandleX(), 18);
     // A missing file leaves its slot empty, its frame grid still set.
-    EXPECT_FALSE(Image(68));
-    EXPECT_EQ(drawList.imgD[68], 4);
-    EXPECT_FLOAT_EQ(drawList.imgW[68], 1024);
+    EXPECT_FALSE(Image(81));
     EXPECT_EQ(drawList.imgD[81], 49);
+    EXPECT_FLOAT_EQ(drawList.imgW[81], 68);
 }
 
 TEST_F(LoadScreenTest, LogoTilesFallIntoPlace) {

@@ -7,11 +7,12 @@
 #include <string>
 
 #include "GameRun.h"
+#include "GameState.h"
 #include "Picture.h"
+#include "kit/State.h"
 #include "save/SaveRecord.h"
 #include "save/Scrambler.h"
 #include "shell/NameEntry.h"
-#include "kit/State.h"
 
 using namespace yorv;
 using screens_test::Picture;
@@ -54,8 +55,7 @@ Picture Shot(const TempDir& dir, const std::string& name) { return Picture(dir /
 // Installs the state file of the folder into the game's tables.
 void InstallState(const TempDir& dir) {
     SetGameNumber(514);
-    player.settings.fill(0);
-    player.name.fill(0);
+    testing_support::ResetState(player);
     InstallRecord(rt::String::FromUtf8(testing_support::ReadFile(dir / ".tavrenstate")));
 }
 
@@ -187,9 +187,8 @@ TEST(ScreensGameTest, PauseMenuOpensOptionsAndQuitsTheRun) {
 TEST(ScreensGameTest, BoardShowsTheSavedBestScore) {
     TempDir scored, empty;
     SetGameNumber(514);
+    testing_support::ResetState(player);
     SetDefaults();
-    player.name.fill(0);
-    player.scores.fill(0);
     player.scores[40] = 98765;  // best score on Normal
     testing_support::WriteFile(scored / ".tavrenstate", BuildRecord().ToUtf8());
     for (const TempDir* dir : {&scored, &empty}) {

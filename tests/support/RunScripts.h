@@ -24,4 +24,10 @@ inline std::string FourHitsScript() {
     return script;
 }
 
+// From the menu: opens the options and leaves them, which saves the record (by update 140).
+inline std::string SaveFromOptionsScript() {
+    return "100 key-down 40\n102 key-up 40\n104 key-down 40\n106 key-up 40\n"
+           "108 key-down 13\n110 key-up 13\n130 key-down 27\n132 key-up 27\n";
+}
+
 }  // namespace testing_support

@@ -5,9 +5,9 @@
 
 #include "GameRun.h"
 #include "kit/Draw.h"
+#include "kit/Random.h"
 #include "kit/State.h"
 #include "world/Level.h"
-#include "kit/Random.h"
 #include "world/World.h"
 
 using namespace yorv;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "kit/Draw.h"
-#include "world/Particles.h"
 #include "kit/Random.h"
+#include "world/Particles.h"
 #include "world/World.h"
 
 using namespace yorv;

@@ -3,12 +3,14 @@
 #include <cmath>
 #include <string>
 
+#include "GameState.h"
 #include "kit/Draw.h"
-#include "world/ScoreDisplay.h"
 #include "kit/State.h"
+#include "world/ScoreDisplay.h"
 #include "world/World.h"
 
 using namespace yorv;
+using testing_support::ResetState;
 
 namespace {
 
@@ -23,18 +25,17 @@ struct Drawn {
 class ScoreDisplayTest : public testing::Test {
 protected:
     void SetUp() override {
-        view.jscrw = 800;
-        view.jscrh = 600;
+        ResetState(view);
+        ResetState(drawList);
+        ResetState(flow);
+        ResetState(player);
+        ResetState(online);
+        ResetWorld();
         drawList.font = kFontSlot;
         drawList.imgD[kFontSlot] = 128;
         drawList.imgD[90] = 16;
         run.gameType = 2;
-        flow.screenshotMode = 0;
-        player.scores.fill(0);
-        online.scores.fill(0);
-        ResetPlrs();
     }
-    void TearDown() override { drawList.font = 0; }
 
     void Show(int score) {
         run.plr[kPlrScore] = run.plr[kPlrShownScore] = static_cast<float>(score);
