@@ -8,6 +8,9 @@ namespace {
 InputDevice* device = nullptr;
 
 bool ValidCode(int code) { return code >= 1 && code < kKeyCount; }
+
+// Any Unicode scalar value but U+0000, which GetChar uses to say the queue is empty.
+bool ValidCharacter(int c) { return c >= 1 && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
 }  // namespace
 
 void InputDevice::PutKeyHit(int code) {
@@ -17,6 +20,11 @@ void InputDevice::PutKeyHit(int code) {
 }
 
 void InputDevice::KeyEvent(int event, int data) {
+    // Typed characters are not key codes: they are checked as characters, not against the keys.
+    if (event == event::KeyChar) {
+        if (ValidCharacter(data) && charPut < static_cast<int>(charQueue.size())) charQueue[charPut++] = data;
+        return;
+    }
     if (data < 0 || data >= kKeyCount) return;
     switch (event) {
     case event::KeyDown:
@@ -37,9 +45,6 @@ void InputDevice::KeyEvent(int event, int data) {
         keyDown[data] = false;
         if (data == 1) keyDown[kTouchBase] = false;
         if (data == kTouchBase) keyDown[1] = false;
-        break;
-    case event::KeyChar:
-        if (charPut < static_cast<int>(charQueue.size())) charQueue[charPut++] = data;
         break;
     default:
         break;

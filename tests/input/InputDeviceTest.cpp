@@ -73,6 +73,26 @@ TEST(InputDeviceTest, CharactersQueueUpToThirtyTwoPerUpdate) {
     EXPECT_EQ(device.GetChar(), 0);
 }
 
+// Typed characters are any Unicode scalar value, far beyond the key codes; what is none is dropped.
+TEST(InputDeviceTest, CharactersAreUnicodeScalarValues) {
+    struct Case {
+        int code;
+        bool queued;
+    };
+    const Case cases[] = {
+        {'a', true},     {0x1FF, true},   {0x200, true},    {0x20AC, true},   // the euro sign
+        {0x0416, true},  {0x4E2D, true},  {0x1F600, true},  {0x10FFFF, true}, // Cyrillic, CJK, emoji, the last
+        {0xD7FF, true},  {0xE000, true},  {0xD800, false},  {0xDFFF, false},  // either side of the surrogates
+        {0x110000, false}, {0, false},    {-1, false},
+    };
+    for (const Case& c : cases) {
+        InputDevice device;
+        device.KeyEvent(event::KeyChar, c.code);
+        EXPECT_EQ(device.GetChar(), c.queued ? c.code : 0) << std::hex << c.code;
+        EXPECT_EQ(device.KeyDown(c.code), 0) << std::hex << c.code;  // a character is not a key
+    }
+}
+
 TEST(InputDeviceTest, JoystickButtonsHitOnceWhileHeldAndKeepToTheirPort) {
     JoyState pad;
     pad.buttons[3] = true;
