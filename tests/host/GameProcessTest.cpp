@@ -104,3 +104,15 @@ TEST_F(GameProcessTest, OpensOneCentredWindowTitledOrvanel) {
     // On the 1280 x 1024 test screen the window sits at ((1280-640)/2, (1024-480)/2).
     EXPECT_NE(info.find(centred), std::string::npos) << info;
 }
+
+TEST_F(GameProcessTest, TheWindowShowsTheGamesIcon) {
+    testing_support::PrivateDisplay display;
+    std::thread game([&] { RunGame({"--frames", "180"}, dir_.Path(), 60, &display); });
+    std::string icon;
+    for (int attempt = 0; attempt < 100 && icon.find("Icon (128 x 128)") == std::string::npos; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        icon = Command("DISPLAY=" + display.Name() + " xprop -name Orvanel _NET_WM_ICON 2>&1 | grep -o 'Icon (.*)'");
+    }
+    game.join();
+    EXPECT_EQ(icon, "Icon (16 x 16)\nIcon (32 x 32)\nIcon (48 x 48)\nIcon (64 x 64)\nIcon (128 x 128)\n");
+}
