@@ -177,14 +177,24 @@ void Switch(int y, int& value, int row, int style) {
     }
 }
 
+// A volume mark in white; on a highlighted row's bright bar it casts a dark shadow, so that it reads.
+void Mark(float x, float y, const rt::String& mark, bool lit) {
+    if (lit) {
+        SetCol(0, 0, 0, 0.75f);
+        Text(x + 2, y + 2, mark, 1, 1);
+        SetCol(255, 255, 255, 1);
+    }
+    Text(x, y, mark, 1, 1);
+}
+
 // Eleven marks rising left to right, the current level drawn as "#"; the pointer drags the level.
 void Volume(int y, int& value, int row) {
     for (int i = 0; i <= 10; ++i) {
         float x = static_cast<float>(view.jscrw / 2 + 22 * i - 88);
         if (i == value)
-            Text(x, static_cast<float>(y + 2), "#", 1, 1);
+            Mark(x, static_cast<float>(y + 2), "#", Highlighted(row));
         else
-            Text(x, static_cast<float>(y + 2 - 2 * i), ".", 1, 1);
+            Mark(x, static_cast<float>(y + 2 - 2 * i), ".", Highlighted(row));
         if (Highlighted(row) && MouseIn_Centered(x - 6, static_cast<float>(y), 22, 46) != 0) {
             controls.kdis[kPointerUse] = kDragMarks;
             if (i != value) {

@@ -158,17 +158,30 @@ TEST_P(ScreenLayoutGameTest, OnlineBoardStaysClearOfTheDifficultyList) {
     EXPECT_LT(board.y1, online.Height() - 1);
 }
 
-// The credits' corner captions beside the maker's and the tool's marks read in full. The backdrop
-// changes its hue over time while the white letters and the marks stay as they are, so in two
-// screenshots a second apart a caption's box may hold no unchanged pixel but its letters'.
-TEST_P(ScreenLayoutGameTest, CreditCaptionsClearOfTheirMarks) {
+// Texts that must read in full: the diagnostics line (F1) below the main page's last entry, the
+// credits' corner captions beside the maker's and the tool's marks, and the play count at the
+// right edge. The credits' backdrop changes its hue over time while white letters and the marks
+// stay as they are, so in two screenshots a second apart a caption's box may hold no unchanged
+// pixel but its letters'.
+TEST_P(ScreenLayoutGameTest, TextsReadInFull) {
     TempDir dir;
-    std::string open = "100 key-down 40\n102 key-up 40\n104 key-down 40\n106 key-up 40\n108 key-down 40\n"
-                       "110 key-up 40\n114 key-down 13\n116 key-up 13\n";
-    Run(dir, "127.0.0.1:1", open + Shot(dir, 200, "early") + Shot(dir, 260, "late"));
+    std::string f1 = "key-down 112\n", f1Up = "key-up 112\n";
+    std::string script = Shot(dir, 120, "plain") + "122 " + f1 + "124 " + f1Up + Shot(dir, 130, "diagnostics") +
+                         "132 " + f1 + "134 " + f1Up;
+    for (int update : {140, 144, 148}) script += std::to_string(update) + " key-down 40\n" +
+                                                 std::to_string(update + 2) + " key-up 40\n";
+    script += "154 key-down 13\n156 key-up 13\n";
+    Run(dir, "127.0.0.1:1", script + Shot(dir, 220, "early") + Shot(dir, 280, "late"));
+    Picture plain(dir / "plain.png"), diagnostics(dir / "diagnostics.png");
     Picture early(dir / "early.png"), late(dir / "late.png");
-    ASSERT_FALSE(early.Empty() || late.Empty());
-    float w = UnitsWide(early), h = UnitsHigh(early);
+    ASSERT_FALSE(plain.Empty() || diagnostics.Empty() || early.Empty() || late.Empty());
+    float w = UnitsWide(plain), h = UnitsHigh(plain);
+
+    // "Quit", size 0.75, 40 units above the bottom edge; its Q's tail reaches 13 units below.
+    PixelBox line = Difference(plain, diagnostics);
+    ASSERT_FALSE(line.Empty()) << "no diagnostics line";
+    EXPECT_FALSE(line.Meets(InPixels(plain, {0.25f * w - 4, h - 56, 120, 29})));
+
     struct Caption {
         const char* text;
         Box box;
@@ -185,6 +198,9 @@ TEST_P(ScreenLayoutGameTest, CreditCaptionsClearOfTheirMarks) {
         EXPECT_EQ(seen.other, 0) << caption.text;
         EXPECT_GT(seen.white * reference.letters, measure.white * caption.letters / 2) << caption.text;
     }
+    // "Plays : 0" and the window size end at the right edge, 4 units inside it.
+    PixelBox edge{early.Width() - 2, 0, early.Width() - 1, InPixels(early, {0, 0, 0, 40}).y1};
+    EXPECT_EQ(StaticPixels(early, late, edge).white, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ScreenLayoutGameTest,
