@@ -46,6 +46,12 @@ void LoadStage(int stage) {
     for (const ImageStage& image : kImageStages)
         if (image.stage == stage) LoadImg(image.slot, image.name, image.frameWidth, image.frameHeight, image.frames);
     LoadSounds(stage);
+    if (stage == kLastStage - 1) {
+        // The logo has shown its last frame. Its texture is released with the next frame drawn,
+        // before the largest sheet, the menu's backdrops, is loaded in the last update.
+        FreeImg(kLogoTiles);
+        FreeImg(kLogo);
+    }
 }
 
 // Each tile falls into place from above: the bottom rows land first, the right-hand columns last.
@@ -68,7 +74,7 @@ void DrawLoadingScreen(int stage) {
     SetCol(180, 160, 120);
     Rect(-128, -128, static_cast<float>(view.jscrw + 256), static_cast<float>(view.jscrh + 256), 0, 0);
     ResetDraw();
-    if (stage > 2) DrawLogo(stage);
+    if (stage > 2 && stage < kLastStage) DrawLogo(stage);
     ResetDraw();
     if (drawList.font == 0) return;
     rt::String dots;

@@ -64,13 +64,20 @@ TEST_F(LoadScreenTest, SixtyOneStagesFillTheSlots) {
     while (flow.loader > 0 && updates < 100) {
         Step();
         ++updates;
-        if (flow.loader != 61) continue;
-        // Before the last update: the logo, one picture cut two ways, and no menu sheet yet.
-        ASSERT_TRUE(Image(95) && Image(96));
-        EXPECT_EQ(Image(95)->FrameCount(), 1024);
-        EXPECT_TRUE(Image(96)->Flags() & graphics::Image::WholeSurface);
-        EXPECT_EQ(Image(95)->Surface(), Image(96)->Surface());
-        EXPECT_FALSE(Image(68));
+        if (flow.loader == 60) {
+            // The logo's last frame: one picture cut two ways, and no menu sheet yet.
+            ASSERT_TRUE(Image(95) && Image(96));
+            EXPECT_EQ(Image(95)->FrameCount(), 1024);
+            EXPECT_TRUE(Image(96)->Flags() & graphics::Image::WholeSurface);
+            EXPECT_EQ(Image(95)->Surface(), Image(96)->Surface());
+            EXPECT_FALSE(Image(68));
+        }
+        if (flow.loader == 61) {
+            // A frame without the logo, its pictures released, before the menu sheet is loaded.
+            EXPECT_FALSE(Image(95) || Image(96));
+            for (int k = 0; k < drawList.sprtup; ++k) EXPECT_NE(Record(k).slot, 95) << k;
+            EXPECT_FALSE(Image(68));
+        }
     }
     EXPECT_EQ(updates, 61);
     EXPECT_EQ(player.settings[kSetLoadingStarted], 1);
@@ -78,9 +85,7 @@ TEST_F(LoadScreenTest, SixtyOneStagesFillTheSlots) {
     ASSERT_TRUE(Image(99));
     EXPECT_EQ(Image(99)->FrameCount(), 128);
     EXPECT_EQ(drawList.imgD[99], 128);
-    // The logo is released for the menu's sheet.
-    EXPECT_FALSE(Image(95));
-    EXPECT_FALSE(Image(96));
+    EXPECT_FALSE(Image(95) || Image(96));
     EXPECT_EQ(drawList.imgD[95], 0);
     ASSERT_TRUE(Image(68));
     EXPECT_EQ(Image(68)->FrameCount(), 4);
