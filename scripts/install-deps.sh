@@ -5,7 +5,7 @@
 set -euo pipefail
 packages=(
   cmake g++ pkg-config make
-  libglfw3-dev libgl-dev libgl1-mesa-dri libopenal-dev libstb-dev libvorbis-dev libsqlite3-dev
+  libglfw3-dev libgl-dev libgl1-mesa-dri libopenal-dev libstb-dev libpng-dev libvorbis-dev libsqlite3-dev
   libpq-dev fonts-dejavu-core fontconfig
 )
 if [ "${1:-}" = --test ]; then
@@ -13,7 +13,7 @@ if [ "${1:-}" = --test ]; then
     clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils sox vorbis-tools imagemagick
     postgresql chromium chromium-driver nlohmann-json3-dev
-    nginx systemd wrk
+    nginx systemd wrk time
     desktop-file-utils appstream groff-base
   )
 elif [ $# -gt 0 ]; then

@@ -1,6 +1,11 @@
-// Picture files decoded into 8-bit pixels (stb_image: PNG and the other common formats).
+// Picture files decoded into 8-bit pixels in the file's own number of components (1 grey, 2 grey
+// and alpha, 3 RGB, 4 RGBA). PNG files go through libpng a few rows at a time, so even the largest
+// picture needs memory for a band of rows only; other formats (stb_image) and interlaced PNG files
+// are decoded whole when opened.
 #pragma once
 
+#include <cstddef>
+#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -16,8 +21,36 @@ struct ImageData {
     int width = 0, height = 0, components = 0;
 };
 
-// Rows top to bottom, in the file's own number of components; nothing when the file is missing
-// or does not decode.
+// Reads a picture's rows from top to bottom.
+class ImageReader {
+public:
+    // Opens the file and reads its header; Opened() tells whether that worked.
+    explicit ImageReader(const rt::String& path);
+    ~ImageReader();
+    ImageReader(const ImageReader&) = delete;
+    ImageReader& operator=(const ImageReader&) = delete;
+
+    bool Opened() const { return width_ > 0; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    int Components() const { return components_; }
+    size_t RowBytes() const { return static_cast<size_t>(width_) * static_cast<size_t>(components_); }
+    // Decodes the next count rows into out (count * RowBytes() bytes); false when the file turns
+    // out to be damaged or has no more rows. After the last row the rest of the file is checked.
+    bool ReadRows(unsigned char* out, int count);
+
+private:
+    struct Png;
+
+    bool OpenWhole(std::FILE* file);
+
+    std::unique_ptr<Png> png_;  // a PNG decoded as its rows are asked for
+    PixelData whole_{nullptr, nullptr};  // the other pictures, decoded when opened
+    int width_ = 0, height_ = 0, components_ = 0;
+    int nextRow_ = 0;
+};
+
+// The whole picture; nothing when the file is missing or does not decode.
 std::optional<ImageData> LoadImageData(const rt::String& path);
 
 }  // namespace graphics

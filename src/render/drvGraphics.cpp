@@ -44,9 +44,15 @@ void drvGraphics::EndRender() {
 }
 
 std::shared_ptr<drvSurface> drvGraphics::LoadSurface(const rt::String& path) {
+    std::erase_if(files_, [](const auto& entry) { return entry.second.expired(); });
+    std::string key = path.ToUtf8();
+    if (auto found = files_.find(key); found != files_.end()) {
+        std::shared_ptr<drvSurface> shared = found->second.lock();
+        if (shared->Path() == path) return shared;
+    }
     auto surface = std::make_shared<drvSurface>();
-    if (!LoadSurfaceUnsafe(*surface, path)) return nullptr;
-    surface->OnUnsafeLoadComplete();
+    if (!surface->LoadFile(path)) return nullptr;
+    files_[key] = surface;
     return surface;
 }
 
@@ -55,13 +61,6 @@ std::shared_ptr<drvSurface> drvGraphics::CreateSurface(int width, int height) {
     surface->SetData(PixelData(nullptr, std::free), width, height, 4);
     surface->Bind();
     return surface;
-}
-
-bool drvGraphics::LoadSurfaceUnsafe(drvSurface& surface, const rt::String& path) {
-    std::optional<ImageData> image = LoadImageData(path);
-    if (!image || !image->pixels) return false;
-    surface.SetData(std::move(image->pixels), image->width, image->height, image->components);
-    return true;
 }
 
 void drvGraphics::Cls(float r, float g, float b) {

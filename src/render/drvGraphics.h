@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
+#include <unordered_map>
 
 #include "render/drvSurface.h"
 #include "runtime/String.h"
@@ -38,10 +40,10 @@ public:
     virtual int BeginRender(int width, int height);
     virtual void EndRender();
     virtual void DiscardGraphics() {}
-    // Null when the image cannot be opened or decoded.
+    // Null when the image cannot be opened or decoded. Loading a file again while a surface of it
+    // lives gives that surface: one texture per picture however many images are cut from it.
     virtual std::shared_ptr<drvSurface> LoadSurface(const rt::String& path);
     virtual std::shared_ptr<drvSurface> CreateSurface(int width, int height);
-    virtual bool LoadSurfaceUnsafe(drvSurface& surface, const rt::String& path);
 
     // Drops what is batched and clears the window.
     virtual void Cls(float r, float g, float b);
@@ -95,6 +97,7 @@ private:
     int primCount_ = 0;
     drvSurface* primSurface_ = nullptr;  // the batch's texture; images keep it alive during the frame
     long drawCalls_ = 0;
+    std::unordered_map<std::string, std::weak_ptr<drvSurface>> files_;  // the surfaces of picture files
 };
 
 }  // namespace graphics
