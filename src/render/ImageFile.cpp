@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "io/Files.h"
 
@@ -45,6 +48,10 @@ bool ReadPngEnd(png_structp png) {
     return true;
 }
 
+// Far above the game's largest sheet (1024 pixels a side): a larger picture is refused from its
+// header, before a forged size can make anyone reserve gigabytes for it.
+constexpr int kMaxSide = 4096;
+
 // Pictures decoded whole stay below 2 GB, as stb_image's own limit has them.
 bool FitsWhole(int width, int height, int components) {
     return static_cast<long long>(width) * height * components <= INT_MAX;
@@ -67,9 +74,12 @@ struct ImageReader::Png {
     Png& operator=(const Png&) = delete;
 };
 
-ImageReader::ImageReader(const rt::String& path) {
+ImageReader::ImageReader(const rt::String& path) : path_(path) {
     io::FileHandle file = io::OpenFile(path, "rb");
-    if (!file) return;
+    if (!file) {
+        Report(std::strerror(errno));
+        return;
+    }
     png_byte signature[8] = {};
     bool png = std::fread(signature, 1, sizeof signature, file.get()) == sizeof signature &&
                png_sig_cmp(signature, 0, sizeof signature) == 0;
@@ -80,22 +90,40 @@ ImageReader::ImageReader(const rt::String& path) {
     }
     png_ = std::make_unique<Png>(std::move(file));
     int passes = 1;
-    if (!png_->info) return;
+    if (!png_->info) {
+        Report("out of memory");
+        return;
+    }
     png_set_sig_bytes(png_->png, sizeof signature);
-    if (!ReadPngHeader(png_->png, png_->info, &passes)) return;
+    if (!ReadPngHeader(png_->png, png_->info, &passes)) {
+        Report("damaged PNG header");
+        return;
+    }
     int width = static_cast<int>(png_get_image_width(png_->png, png_->info));
     int height = static_cast<int>(png_get_image_height(png_->png, png_->info));
     int components = png_get_channels(png_->png, png_->info);
-    if (width <= 0 || height <= 0 || components < 1 || components > 4) return;
+    if (width <= 0 || height <= 0 || components < 1 || components > 4) {
+        Report("unusable PNG header");
+        return;
+    }
+    if (!WithinSizeLimit(width, height)) return;
     if (passes > 1) {
         // Every pass adds pixels to rows already read: the picture is needed whole.
-        if (!FitsWhole(width, height, components)) return;
         size_t rowBytes = static_cast<size_t>(width) * static_cast<size_t>(components);
         PixelData pixels(static_cast<unsigned char*>(std::calloc(rowBytes, static_cast<size_t>(height))), std::free);
-        if (!pixels) return;
+        if (!pixels) {
+            Report("out of memory");
+            return;
+        }
         for (int pass = 0; pass < passes; ++pass)
-            if (!ReadPngRows(png_->png, pixels.get(), rowBytes, height)) return;
-        if (!ReadPngEnd(png_->png)) return;
+            if (!ReadPngRows(png_->png, pixels.get(), rowBytes, height)) {
+                Report("damaged picture");
+                return;
+            }
+        if (!ReadPngEnd(png_->png)) {
+            Report("damaged picture");
+            return;
+        }
         png_.reset();
         whole_ = std::move(pixels);
     }
@@ -106,10 +134,27 @@ ImageReader::ImageReader(const rt::String& path) {
 
 ImageReader::~ImageReader() = default;
 
+void ImageReader::Report(const std::string& problem) const { io::ReportDataFile(path_, problem); }
+
+bool ImageReader::WithinSizeLimit(int width, int height) const {
+    if (width <= kMaxSide && height <= kMaxSide) return true;
+    Report(std::to_string(width) + " x " + std::to_string(height) + " pixels, more than the " +
+           std::to_string(kMaxSide) + " x " + std::to_string(kMaxSide) + " the game loads");
+    return false;
+}
+
 bool ImageReader::OpenWhole(std::FILE* file) {
     int width = 0, height = 0, components = 0;
+    if (!stbi_info_from_file(file, &width, &height, &components)) {
+        Report(std::string("not a picture (") + stbi_failure_reason() + ")");
+        return false;
+    }
+    if (!WithinSizeLimit(width, height)) return false;
     unsigned char* pixels = stbi_load_from_file(file, &width, &height, &components, 0);
-    if (!pixels) return false;
+    if (!pixels) {
+        Report(std::string("damaged picture (") + stbi_failure_reason() + ")");
+        return false;
+    }
     whole_ = PixelData(pixels, stbi_image_free);
     width_ = width;
     height_ = height;
@@ -124,10 +169,14 @@ bool ImageReader::ReadRows(unsigned char* out, int count) {
         std::copy_n(whole_.get() + static_cast<size_t>(nextRow_) * rowBytes, static_cast<size_t>(count) * rowBytes, out);
     } else if (!ReadPngRows(png_->png, out, rowBytes, count)) {
         nextRow_ = height_;  // a damaged stream gives no further rows
+        Report("damaged picture");
         return false;
     }
     nextRow_ += count;
-    if (nextRow_ == height_ && png_) return ReadPngEnd(png_->png);
+    if (nextRow_ == height_ && png_ && !ReadPngEnd(png_->png)) {
+        Report("damaged picture");
+        return false;
+    }
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "runtime/String.h"
 
@@ -24,7 +25,8 @@ struct ImageData {
 // Reads a picture's rows from top to bottom.
 class ImageReader {
 public:
-    // Opens the file and reads its header; Opened() tells whether that worked.
+    // Opens the file and reads its header; Opened() tells whether that worked. What fails, and a
+    // picture larger than 4096 x 4096, is named in one line on standard error.
     explicit ImageReader(const rt::String& path);
     ~ImageReader();
     ImageReader(const ImageReader&) = delete;
@@ -43,6 +45,12 @@ private:
     struct Png;
 
     bool OpenWhole(std::FILE* file);
+    // One line on standard error naming the file.
+    void Report(const std::string& problem) const;
+    // Whether a picture of that size may be decoded; reported when not.
+    bool WithinSizeLimit(int width, int height) const;
+
+    rt::String path_;
 
     std::unique_ptr<Png> png_;  // a PNG decoded as its rows are asked for
     PixelData whole_{nullptr, nullptr};  // the other pictures, decoded when opened
@@ -50,7 +58,7 @@ private:
     int nextRow_ = 0;
 };
 
-// The whole picture; nothing when the file is missing or does not decode.
+// The whole picture; nothing when the file is missing or does not decode (named on standard error).
 std::optional<ImageData> LoadImageData(const rt::String& path);
 
 }  // namespace graphics

@@ -123,6 +123,23 @@ TEST_F(ImageTest, MissingOrDamagedFilesGiveNoImage) {
     EXPECT_FALSE(LoadImageData(cut));
 }
 
+TEST_F(ImageTest, PicturesBeyond4096PixelsASideAreRefusedFromTheirHeader) {
+    // Valid pictures, small on disk: one side beyond the limit is enough, whatever the format.
+    std::vector<unsigned char> row(4097 * 4, 200);
+    std::string bmp = (dir_ / "4097x1.bmp").string();
+    ASSERT_TRUE(stbi_write_bmp(bmp.c_str(), 4097, 1, 4, row.data()));
+    for (rt::String path : {Picture("4097x1.png", 4097, 1), Picture("1x4097.png", 1, 4097), rt::String(bmp)}) {
+        testing::internal::CaptureStderr();
+        bool opened = ImageReader(path).Opened();
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(opened) << path.ToUtf8();
+        std::string size = path.ToUtf8().find("1x4097") != std::string::npos ? "1 x 4097" : "4097 x 1";
+        EXPECT_EQ(said, "orvanel: cannot load " + path.ToUtf8() + ": " + size +
+                            " pixels, more than the 4096 x 4096 the game loads\n");
+    }
+    EXPECT_TRUE(ImageReader(Picture("4096x1.png", 4096, 1)).Opened());
+}
+
 TEST_F(ImageTest, OneSurfacePerPictureFile) {
     rt::String path = Picture("sheet.png", 64, 32);
     std::shared_ptr<Image> tiles = LoadImage(path, 16, 16, 8, 0);
