@@ -19,14 +19,14 @@ enum class EventKind {
     TouchMove,  // code: finger 0-31, at x, y
     Joystick,   // code: port 0-3, joystick: its axes and buttons as polled before an update
     Focus,      // code: 1 when the window has the keyboard focus, 0 when not
-    Resize,     // width, height: the window's new size
+    Resize,     // width, height: the framebuffer's new size in pixels, where the game draws
     Close,      // the window's close button
 };
 
 struct Event {
     EventKind kind = EventKind::KeyDown;
     int code = 0;
-    float x = 0, y = 0;         // window pixels, origin top left
+    float x = 0, y = 0;         // framebuffer pixels, origin top left
     int width = 0, height = 0;  // Resize
     input::JoyState joystick{};  // Joystick
 };

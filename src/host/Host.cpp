@@ -80,7 +80,7 @@ void Host::OpenWindow(int width, int height, int flags) {
     focusSeen_ = false;
     platform_.OpenWindow(width, height, flags);
     graphics::NewGraphicsContext();
-    windowSize_ = {width, height};
+    windowSize_ = platform_.FramebufferSize();
 }
 
 void Host::SetDeviceWindow(int width, int height, int flags) {
@@ -92,7 +92,7 @@ void Host::Start() {
     if (started_ || !app_) return;
     started_ = true;
     Guard([&] {
-        Size size = platform_.WindowSize();
+        Size size = platform_.FramebufferSize();
         graphics_ = std::make_unique<graphics::drvGraphics>(size.width, size.height);
         graphics::SetGraphicsDevice(graphics_.get());
         graphics::SetFont(nullptr, 32);
@@ -217,7 +217,7 @@ void Host::RenderFrame() {
 
 void Host::RenderGame() {
     ValidateDeviceSize();
-    Size size = platform_.WindowSize();
+    Size size = platform_.FramebufferSize();
     int mode = graphics_->BeginRender(size.width, size.height);
     if (mode != 0) graphics::BeginRender(deviceSize_.width, deviceSize_.height);
     if (mode != 2) app_->OnRender();

@@ -34,16 +34,20 @@ public:
     // Where events go from now on.
     virtual void SetEventSink(EventSink& sink) = 0;
     // Opens a window and makes its new OpenGL context current; an open window is closed first,
-    // after a KeyUp for every key still held in it. A window that cannot be made ends the process.
+    // after a KeyUp for every key still held in it. Full screen takes the current mode of the
+    // monitor the window was on, whatever the size asked. A window that cannot be made ends the
+    // process.
     virtual void OpenWindow(int width, int height, int flags) = 0;
     // The window's size as the window system reports it now, which may run ahead of the Resize
     // events delivered so far.
     virtual Size WindowSize() = 0;
+    // The window's drawable size in pixels, larger than WindowSize on a scaled screen.
     virtual Size FramebufferSize() = 0;
     virtual void SwapBuffers() = 0;
     // Delivers the pending events, after waiting for one when wait is set, then a Focus event.
     virtual void PumpEvents(bool wait) = 0;
-    // Delivers a Joystick event for each connected joystick, ports counted from 0.
+    // Delivers a Joystick event for each connected joystick, ports counted from 0; after a pad
+    // came or went, first an idle one for each port taken before.
     virtual void PollJoysticks() = 0;
     // The primary display's size when the backend began.
     virtual std::optional<Size> DesktopMode() = 0;

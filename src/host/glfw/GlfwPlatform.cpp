@@ -2,10 +2,10 @@
 
 #include <GLFW/glfw3.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/glfw/GamepadMappings.h"
 #include "host/glfw/KeyMap.h"
 #include "runtime/Error.h"
 #include "sys/Platform.h"
@@ -26,11 +26,32 @@ void OnCharCallback(GLFWwindow* window, unsigned int codepoint) {
     Of(window).Deliver({.kind = EventKind::Char, .code = static_cast<int>(codepoint)});
 }
 void OnMouseButtonCallback(GLFWwindow* window, int button, int action, int) { Of(window).OnMouseButton(button, action); }
-void OnCursorPosCallback(GLFWwindow* window, double x, double y) {
-    Of(window).Deliver({.kind = EventKind::MouseMove, .x = static_cast<float>(x), .y = static_cast<float>(y)});
-}
-void OnWindowSizeCallback(GLFWwindow* window, int width, int height) {
+void OnCursorPosCallback(GLFWwindow* window, double x, double y) { Of(window).OnCursorPos(x, y); }
+// The game draws in framebuffer pixels, which a scaled screen makes larger than the window's size.
+void OnFramebufferSizeCallback(GLFWwindow* window, int width, int height) {
     Of(window).Deliver({.kind = EventKind::Resize, .width = width, .height = height});
+}
+// Pads come and go while the game runs; the ports are counted again at the next poll.
+bool joysticksChanged = false;
+void OnJoystickCallback(int, int) { joysticksChanged = true; }
+
+// The monitor holding the window's centre; the primary one when there is no window or it is
+// on none.
+GLFWmonitor* MonitorOf(GLFWwindow* window) {
+    if (!window) return glfwGetPrimaryMonitor();
+    int x = 0, y = 0, width = 0, height = 0;
+    glfwGetWindowPos(window, &x, &y);
+    glfwGetWindowSize(window, &width, &height);
+    int cx = x + width / 2, cy = y + height / 2;
+    int count = 0;
+    GLFWmonitor** monitors = glfwGetMonitors(&count);
+    for (int i = 0; i < count; ++i) {
+        int mx = 0, my = 0;
+        glfwGetMonitorPos(monitors[i], &mx, &my);
+        const GLFWvidmode* mode = glfwGetVideoMode(monitors[i]);
+        if (mode && cx >= mx && cx < mx + mode->width && cy >= my && cy < my + mode->height) return monitors[i];
+    }
+    return glfwGetPrimaryMonitor();
 }
 void OnWindowCloseCallback(GLFWwindow* window) { Of(window).Deliver({.kind = EventKind::Close}); }
 
@@ -58,6 +79,12 @@ void GlfwPlatform::Deliver(const Event& event) {
 }
 
 void GlfwPlatform::OpenWindow(int width, int height, int flags) {
+    GLFWmonitor* monitor = nullptr;
+    if (flags & window::FullScreen) {
+        int count = 0;
+        GLFWmonitor** monitors = glfwGetMonitors(&count);
+        monitor = (flags & window::SecondMonitor) && count > 1 ? monitors[1] : MonitorOf(window_);
+    }
     if (window_) {
         // No key may stay down in the game across the switch.
         for (int key = 0; key <= GLFW_KEY_LAST; ++key) {
@@ -79,12 +106,13 @@ void GlfwPlatform::OpenWindow(int width, int height, int flags) {
     glfwWindowHint(GLFW_VISIBLE, (flags & window::FullScreen) ? 1 : 0);
     glfwWindowHint(GLFW_DOUBLEBUFFER, (flags & window::SingleBuffered) ? 0 : 1);
     glfwWindowHint(GLFW_SAMPLES, 0);
-    glfwWindowHint(GLFW_REFRESH_RATE, 60);
-    if (flags & window::FullScreen) {
-        int count = 0;
-        GLFWmonitor** monitors = glfwGetMonitors(&count);
-        int index = std::min((flags & window::SecondMonitor) ? 1 : 0, count - 1);
-        GLFWmonitor* monitor = index >= 0 ? monitors[index] : nullptr;
+    if (monitor) {
+        // The monitor's current mode: full screen then never switches the display's mode or rate.
+        if (const GLFWvidmode* mode = glfwGetVideoMode(monitor)) {
+            glfwWindowHint(GLFW_REFRESH_RATE, mode->refreshRate);
+            width = mode->width;
+            height = mode->height;
+        }
         window_ = glfwCreateWindow(width, height, "Orvanel", monitor, nullptr);
     } else {
         // Made hidden and shown once centred on the display, so it never appears elsewhere.
@@ -111,7 +139,7 @@ void GlfwPlatform::InstallCallbacks() {
     glfwSetMouseButtonCallback(window_, OnMouseButtonCallback);
     glfwSetCursorPosCallback(window_, OnCursorPosCallback);
     glfwSetWindowCloseCallback(window_, OnWindowCloseCallback);
-    glfwSetWindowSizeCallback(window_, OnWindowSizeCallback);
+    glfwSetFramebufferSizeCallback(window_, OnFramebufferSizeCallback);
 }
 
 Size GlfwPlatform::WindowSize() {
@@ -142,6 +170,17 @@ void GlfwPlatform::SetSwapInterval(int interval) {
 }
 
 int GlfwPlatform::CountJoysticks() {
+    if (!mappingsLoaded_) {
+        mappingsLoaded_ = true;
+        LoadGamepadMappings();
+        glfwSetJoystickCallback(OnJoystickCallback);
+    }
+    if (joysticksChanged) {
+        joysticksChanged = false;
+        // Ports no longer taken let go of everything their pad held.
+        for (int port = 0; port < joystickCount_; ++port) Deliver({.kind = EventKind::Joystick, .code = port});
+        joystickCount_ = -1;
+    }
     if (joystickCount_ >= 0) return joystickCount_;
     joystickCount_ = 0;
     for (int id = GLFW_JOYSTICK_1; id <= GLFW_JOYSTICK_LAST && joystickCount_ < input::kJoystickPorts; ++id)
@@ -153,12 +192,17 @@ void GlfwPlatform::PollJoysticks() {
     int count = CountJoysticks();
     for (int port = 0; port < count; ++port) {
         int id = joystickIds_[static_cast<size_t>(port)];
-        int axisCount = 0, buttonCount = 0;
-        const float* axes = glfwGetJoystickAxes(id, &axisCount);
-        const unsigned char* buttons = glfwGetJoystickButtons(id, &buttonCount);
-        if (!axes || !buttons) return;
         Event event{.kind = EventKind::Joystick, .code = port};
-        MapJoystick(axes, axisCount, buttons, buttonCount, event.joystick);
+        GLFWgamepadstate pad;
+        if (glfwJoystickIsGamepad(id) && glfwGetGamepadState(id, &pad)) {
+            MapGamepad(pad, event.joystick);
+        } else {
+            // Pads GLFW has no mapping for keep the raw layouts; one gone meanwhile reads as idle.
+            int axisCount = 0, buttonCount = 0;
+            const float* axes = glfwGetJoystickAxes(id, &axisCount);
+            const unsigned char* buttons = glfwGetJoystickButtons(id, &buttonCount);
+            if (axes && buttons) MapJoystick(axes, axisCount, buttons, buttonCount, event.joystick);
+        }
         Deliver(event);
     }
 }
@@ -176,9 +220,23 @@ void GlfwPlatform::OnMouseButton(int button, int action) {
     if (button > 2) return;
     double x = 0, y = 0;
     glfwGetCursorPos(window_, &x, &y);
+    auto [px, py] = ToFramebuffer(x, y);
     EventKind kind = action == GLFW_PRESS ? EventKind::MouseDown : EventKind::MouseUp;
-    if (action == GLFW_PRESS || action == GLFW_RELEASE)
-        Deliver({.kind = kind, .code = button, .x = static_cast<float>(x), .y = static_cast<float>(y)});
+    if (action == GLFW_PRESS || action == GLFW_RELEASE) Deliver({.kind = kind, .code = button, .x = px, .y = py});
+}
+
+void GlfwPlatform::OnCursorPos(double x, double y) {
+    auto [px, py] = ToFramebuffer(x, y);
+    Deliver({.kind = EventKind::MouseMove, .x = px, .y = py});
+}
+
+std::pair<float, float> GlfwPlatform::ToFramebuffer(double x, double y) {
+    Size window = WindowSize(), framebuffer = FramebufferSize();
+    if (window.width > 0 && window.height > 0) {
+        x = x * framebuffer.width / window.width;
+        y = y * framebuffer.height / window.height;
+    }
+    return {static_cast<float>(x), static_cast<float>(y)};
 }
 
 }  // namespace host

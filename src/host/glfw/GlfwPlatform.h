@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <utility>
 
 #include "host/Platform.h"
 
@@ -32,10 +33,13 @@ public:
     // GLFW's callbacks, through the window's user pointer.
     void OnKey(int glfwKey, int action);
     void OnMouseButton(int button, int action);
+    void OnCursorPos(double x, double y);
     void Deliver(const Event& event);
 
 private:
     int CountJoysticks();
+    // A pointer position in window coordinates in framebuffer pixels, where the game draws.
+    std::pair<float, float> ToFramebuffer(double x, double y);
     void InstallCallbacks();
 
     EventSink* sink_ = nullptr;
@@ -43,7 +47,8 @@ private:
     std::optional<Size> desktopMode_;
     int swapInterval_ = 1;
     std::array<int, input::kJoystickPorts> joystickIds_{};
-    int joystickCount_ = -1;  // counted once, at the first poll
+    int joystickCount_ = -1;  // counted at the first poll and again after a pad came or went
+    bool mappingsLoaded_ = false;
 };
 
 }  // namespace host

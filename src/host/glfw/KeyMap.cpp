@@ -1,5 +1,7 @@
 #include "host/glfw/KeyMap.h"
 
+#include <GLFW/glfw3.h>
+
 #include <array>
 #include <cstddef>
 
@@ -74,6 +76,27 @@ constexpr JoystickMap kMapB = {
      {AxisSource::Axis, 2}, {AxisSource::NegatedAxis, 3}, {AxisSource::Button, 7}},
     {1, 2, 0, 3, 4, 5, 8, 9, 15, 12, 13, 14, 10, 11}};
 
+// Game button of each standard-layout button; -1 for none. Game buttons: 0 swing, 1 hop, 4 and 5
+// shoulders, 6, 7 and 14 back, 8-11 left, up, right, down.
+constexpr std::array<int, GLFW_GAMEPAD_BUTTON_LAST + 1> BuildGamepadTable() {
+    std::array<int, GLFW_GAMEPAD_BUTTON_LAST + 1> t{};
+    t.fill(-1);
+    t[GLFW_GAMEPAD_BUTTON_A] = 0;
+    t[GLFW_GAMEPAD_BUTTON_X] = 1;
+    t[GLFW_GAMEPAD_BUTTON_Y] = 1;
+    t[GLFW_GAMEPAD_BUTTON_B] = 6;
+    t[GLFW_GAMEPAD_BUTTON_START] = 7;
+    t[GLFW_GAMEPAD_BUTTON_BACK] = 14;
+    t[GLFW_GAMEPAD_BUTTON_LEFT_BUMPER] = 4;
+    t[GLFW_GAMEPAD_BUTTON_RIGHT_BUMPER] = 5;
+    t[GLFW_GAMEPAD_BUTTON_DPAD_LEFT] = 8;
+    t[GLFW_GAMEPAD_BUTTON_DPAD_UP] = 9;
+    t[GLFW_GAMEPAD_BUTTON_DPAD_RIGHT] = 10;
+    t[GLFW_GAMEPAD_BUTTON_DPAD_DOWN] = 11;
+    return t;
+}
+constexpr std::array<int, GLFW_GAMEPAD_BUTTON_LAST + 1> kGamepadButtons = BuildGamepadTable();
+
 }  // namespace
 
 int TransKey(int key) {
@@ -104,6 +127,21 @@ void MapJoystick(const float* axes, int axisCount, const unsigned char* buttons,
         int b = map.buttons[m];
         state.buttons[static_cast<std::size_t>(m)] = b < buttonCount && buttons[b] == 1;
     }
+}
+
+void MapGamepad(const GLFWgamepadstate& pad, input::JoyState& state) {
+    // The standard layout has the sticks' up negative like the game, and triggers from -1 at rest.
+    auto trigger = [](float value) { return (value + 1.0f) / 2.0f; };
+    state.joyX[0] = pad.axes[GLFW_GAMEPAD_AXIS_LEFT_X];
+    state.joyY[0] = pad.axes[GLFW_GAMEPAD_AXIS_LEFT_Y];
+    state.joyZ[0] = trigger(pad.axes[GLFW_GAMEPAD_AXIS_LEFT_TRIGGER]);
+    state.joyX[1] = pad.axes[GLFW_GAMEPAD_AXIS_RIGHT_X];
+    state.joyY[1] = pad.axes[GLFW_GAMEPAD_AXIS_RIGHT_Y];
+    state.joyZ[1] = trigger(pad.axes[GLFW_GAMEPAD_AXIS_RIGHT_TRIGGER]);
+    state.buttons.fill(false);
+    for (std::size_t b = 0; b < kGamepadButtons.size(); ++b)
+        if (kGamepadButtons[b] >= 0 && pad.buttons[b] == GLFW_PRESS)
+            state.buttons[static_cast<std::size_t>(kGamepadButtons[b])] = true;
 }
 
 }  // namespace host
