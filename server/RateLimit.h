@@ -1,5 +1,5 @@
-// How often one client may submit: a token bucket per address that holds `burst` submissions
-// and refills at `perMinute`. Used by the network thread only.
+// How often one client may submit: a token bucket per address (per /64 for IPv6) that holds
+// `burst` submissions and refills at `perMinute`. Used by the network thread only.
 #pragma once
 
 #include <cstdint>
