@@ -11,6 +11,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,11 +33,25 @@ void FakeEvdevEnable(int on) {
     snprintf(path, sizeof path, "%s/event0", listing);
     if (on) {
         mkdir(listing, 0700);
-        close(creat(path, 0600));
+        FakeEvdevPlug(1);
     } else {
         unlink(path);
         rmdir(listing);
     }
+}
+
+void FakeEvdevPlug(int plugged) {
+    char path[96];
+    snprintf(path, sizeof path, "%s/event0", listing);
+    if (plugged)
+        close(creat(path, 0600));
+    else
+        unlink(path);
+}
+
+int inotify_add_watch(int fd, const char* name, uint32_t mask) {
+    int (*real)(int, const char*, uint32_t) = (int (*)(int, const char*, uint32_t))dlsym(RTLD_NEXT, "inotify_add_watch");
+    return real(fd, enabled && strcmp(name, "/dev/input") == 0 ? listing : name, mask);
 }
 
 void FakeEvdevPush(int type, int code, int value) {

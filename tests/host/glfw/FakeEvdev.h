@@ -13,7 +13,11 @@ extern "C" {
 #define FAKE_EVDEV_PRODUCT 0x5678
 #define FAKE_EVDEV_VERSION 0x0110
 
+// Enabling plugs the pad in.
 void FakeEvdevEnable(int enabled);
+// Pulls the pad out or plugs it in again, as the kernel shows it: event0 leaves or joins the
+// folder GLFW watches.
+void FakeEvdevPlug(int plugged);
 // Queues one input event and the report that ends it; GLFW reads them at its next poll.
 void FakeEvdevPush(int type, int code, int value);
 

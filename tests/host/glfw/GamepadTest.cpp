@@ -10,6 +10,7 @@
 
 #include "FakeEvdev.h"
 #include "host/glfw/GamepadMappings.h"
+#include "host/glfw/GlfwPlatform.h"
 #include "host/glfw/KeyMap.h"
 
 namespace {
@@ -89,6 +90,45 @@ TEST_F(GamepadTest, AMappingFromTheEnvironmentGivesEachPadButtonItsPart) {
     EXPECT_NEAR(pushed.joyY[0], -1.0f, 1e-3f);
     EXPECT_NEAR(pushed.joyX[1], 1.0f, 1e-3f);
     EXPECT_NEAR(pushed.joyZ[1], 1.0f, 1e-3f);
+}
+
+class JoystickEvents : public host::EventSink {
+public:
+    void HandleEvent(const host::Event& event) override {
+        if (event.kind == host::EventKind::Joystick) events.push_back(event);
+    }
+    std::vector<host::Event> events;
+};
+
+// A pad pulled out lets go of what it held; one plugged in later is read, mapping and all.
+TEST_F(GamepadTest, PadsPluggedInOrOutWhileRunningArePickedUp) {
+    setenv("SDL_GAMECONTROLLERCONFIG", kMapping, 1);
+    host::GlfwPlatform platform;
+    JoystickEvents sink;
+    platform.SetEventSink(sink);
+    platform.OpenWindow(320, 240, host::window::Decorated);
+
+    FakeEvdevPush(EV_KEY, BTN_SOUTH, 1);
+    platform.PollJoysticks();
+    ASSERT_EQ(sink.events.size(), 1u);
+    EXPECT_EQ(Held(sink.events[0].joystick), std::vector<int>{kSwing});
+
+    sink.events.clear();
+    FakeEvdevPlug(0);
+    platform.PumpEvents(false);
+    platform.PollJoysticks();
+    platform.PollJoysticks();
+    ASSERT_EQ(sink.events.size(), 1u) << "one idle report for the port, then nothing";
+    EXPECT_EQ(sink.events[0].code, 0);
+    EXPECT_EQ(Held(sink.events[0].joystick), std::vector<int>{});
+
+    sink.events.clear();
+    FakeEvdevPlug(1);
+    platform.PumpEvents(false);
+    FakeEvdevPush(EV_KEY, BTN_EAST, 1);
+    platform.PollJoysticks();
+    ASSERT_EQ(sink.events.size(), 1u);
+    EXPECT_EQ(Held(sink.events[0].joystick), std::vector<int>{kBack});
 }
 
 }  // namespace
