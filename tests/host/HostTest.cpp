@@ -201,4 +201,37 @@ TEST_F(HostTest, InputBeforeTheGameStartsIsDropped) {
     Update([](auto& in) { EXPECT_EQ(in.KeyDown(65), 0); });
 }
 
+// The real backend as a screen scaled by 2 reports it (Wayland, macOS): the window's size in
+// screen units, half its framebuffer.
+class ScaledPlatform final : public host::Platform {
+public:
+    explicit ScaledPlatform(host::Platform& real) : real_(real) {}
+    void SetEventSink(host::EventSink& sink) override { real_.SetEventSink(sink); }
+    void OpenWindow(int width, int height, int flags) override { real_.OpenWindow(width, height, flags); }
+    host::Size WindowSize() override {
+        host::Size size = real_.FramebufferSize();
+        return {size.width / 2, size.height / 2};
+    }
+    host::Size FramebufferSize() override { return real_.FramebufferSize(); }
+    void SwapBuffers() override { real_.SwapBuffers(); }
+    void PumpEvents(bool wait) override { real_.PumpEvents(wait); }
+    void PollJoysticks() override { real_.PollJoysticks(); }
+    std::optional<host::Size> DesktopMode() override { return real_.DesktopMode(); }
+    void SetSwapInterval(int interval) override { real_.SetSwapInterval(interval); }
+
+private:
+    host::Platform& real_;
+};
+
+// The game lays out and draws in framebuffer pixels, so a scaled screen is filled, not a corner.
+TEST_F(HostTest, TheGameDrawsInFramebufferPixels) {
+    ScaledPlatform scaled(platform_);
+    host_ = std::make_unique<host::Host>(scaled, host::LoopOptions{.fixedClock = true});
+    app::SetApp(std::make_unique<RecordingApp>());
+    host_->OpenWindow(640, 480, host::window::Decorated);
+    host_->Start();
+    host_->RunUpdate();
+    EXPECT_EQ(host_->DeviceSize(), (host::Size{640, 480}));
+}
+
 }  // namespace
