@@ -4,6 +4,8 @@
 #include <linux/input.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "host/glfw/GamepadMappings.h"
 #include "host/glfw/GlfwPlatform.h"
 #include "host/glfw/KeyMap.h"
+#include "io/Files.h"
 
 namespace {
 
@@ -90,6 +93,24 @@ TEST_F(GamepadTest, AMappingFromTheEnvironmentGivesEachPadButtonItsPart) {
     EXPECT_NEAR(pushed.joyY[0], -1.0f, 1e-3f);
     EXPECT_NEAR(pushed.joyX[1], 1.0f, 1e-3f);
     EXPECT_NEAR(pushed.joyZ[1], 1.0f, 1e-3f);
+}
+
+// The data folder's file is read, and the environment's line wins over it for the same pad.
+TEST_F(GamepadTest, TheEnvironmentWinsOverTheDataFolderFile) {
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / "orv-gamepad-data";
+    std::filesystem::create_directories(folder);
+    std::string swapped = kMapping;
+    swapped.replace(swapped.find("a:b0,b:b1"), 9, "a:b1,b:b0");
+    std::ofstream(folder / "gamecontrollerdb.txt") << "# pads\n" << swapped << "\n";
+    io::SetDataDir(rt::String::FromUtf8(folder.string()));
+
+    host::LoadGamepadMappings();
+    FakeEvdevPush(EV_KEY, BTN_EAST, 1);
+    EXPECT_EQ(Held(Read()), std::vector<int>{kSwing});
+    setenv("SDL_GAMECONTROLLERCONFIG", kMapping, 1);
+    host::LoadGamepadMappings();
+    EXPECT_EQ(Held(Read()), std::vector<int>{kBack});
+    std::filesystem::remove_all(folder);
 }
 
 class JoystickEvents : public host::EventSink {
