@@ -38,8 +38,6 @@ private:
     int width_, height_;
 };
 
-// The game's main function: creates the one application object. Defined by the game.
-void voMain();
 // Hands the application object to the running host; a second one is a runtime error.
 void SetApp(std::unique_ptr<App> app);
 // Ends the process at once with status 0.

@@ -16,12 +16,6 @@
 #include "shell/OptionsScreen.h"
 #include "world/World.h"
 
-namespace app {
-
-void voMain() { SetApp(std::make_unique<yorv::MyGame>()); }
-
-}  // namespace app
-
 namespace yorv {
 
 int MyGame::OnCreate() {

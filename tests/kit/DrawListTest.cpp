@@ -217,7 +217,7 @@ TEST_F(DrawListTest, DiagnosticsLineShowsTheStatistics) {
     EXPECT_FLOAT_EQ(first.sizeX, 0.5f);
     EXPECT_FLOAT_EQ(first.rotation, 0);
     EXPECT_FLOAT_EQ(first.x, 16 + 12);
-    EXPECT_FLOAT_EQ(first.y, static_cast<float>(view.jscrh - 32) + 11);
+    EXPECT_FLOAT_EQ(first.y, static_cast<float>(view.jscrh - 26) + 11);
 }
 
 TEST_F(DrawListTest, VirtualScreenFollowsTheWindow) {

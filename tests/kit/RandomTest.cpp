@@ -4,9 +4,6 @@
 #include <set>
 
 #include "kit/Random.h"
-#include "kit/State.h"
-#include "world/Level.h"
-#include "world/World.h"
 
 using namespace yorv;
 
@@ -70,13 +67,4 @@ TEST(RandomTest, RandCoversItsWholeRange) {
     }
     EXPECT_EQ(seen.size(), 49u);
     for (int i = 0; i < 100; ++i) EXPECT_EQ(Rand(3, 3), 3);
-}
-
-TEST(RandomTest, LevelSeedsComeFromDifficultyAndLevel) {
-    for (auto [type, seed] : {std::pair{1, 12348}, {2, 24693}, {3, 37038}}) {
-        ResetPlrs();
-        run.gameType = type;
-        BuildLevel();
-        EXPECT_EQ(rng.lastSeed, seed) << "difficulty " << type;
-    }
 }

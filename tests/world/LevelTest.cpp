@@ -194,3 +194,12 @@ TEST(LevelDumpTest, TextMapAndBadArguments) {
         EXPECT_NE(bad.output.find("orvanel: "), std::string::npos) << bad.output;
     }
 }
+
+TEST(LevelSeedTest, LevelSeedsComeFromDifficultyAndLevel) {
+    for (auto [type, seed] : {std::pair{1, 12348}, {2, 24693}, {3, 37038}}) {
+        ResetPlrs();
+        run.gameType = type;
+        BuildLevel();
+        EXPECT_EQ(rng.lastSeed, seed) << "difficulty " << type;
+    }
+}
