@@ -4,6 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh --test
+# The module order of src/: an include that runs up the order fails before anything is built.
+scripts/check-includes.sh
 jobs=$(nproc)
 
 run_suite() {  # build folder, extra cmake arguments...
