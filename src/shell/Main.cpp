@@ -7,11 +7,11 @@
 #include <string>
 
 #include "host/Host.h"
-#include "host/Options.h"
 #include "host/glfw/GlfwPlatform.h"
 #include "io/Files.h"
 #include "runtime/Error.h"
 #include "shell/MyGame.h"
+#include "shell/Options.h"
 #include "sys/Platform.h"
 #include "world/LevelDump.h"
 #include "world/RunFlow.h"
@@ -24,18 +24,18 @@ constexpr int kMissingDataExitStatus = 1;
 }  // namespace
 
 int main(int argc, char** argv) {
-    host::ParseResult parsed = host::ParseOptions(argc, argv);
+    yorv::ParseResult parsed = yorv::ParseOptions(argc, argv);
     if (!parsed.options) {
         std::fprintf(stderr, "orvanel: %s\n", parsed.error.c_str());
         return kUsageExitStatus;
     }
-    const host::LaunchOptions& options = *parsed.options;
+    const yorv::LaunchOptions& options = *parsed.options;
     if (options.help) {
-        std::fputs(host::UsageText(), stdout);
+        std::fputs(yorv::UsageText(), stdout);
         return 0;
     }
     if (options.version) {
-        std::fputs(host::VersionText(), stdout);
+        std::fputs(yorv::VersionText(), stdout);
         return 0;
     }
     if (const auto& dump = options.dumpLevel) return yorv::DumpLevel(dump->difficulty, dump->level, options.dumpText);

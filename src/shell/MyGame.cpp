@@ -1,6 +1,5 @@
 #include "shell/MyGame.h"
 
-#include "host/Options.h"
 #include "input/InputDevice.h"
 #include "kit/Controls.h"
 #include "kit/Draw.h"
@@ -13,6 +12,7 @@
 #include "shell/LoadScreen.h"
 #include "shell/MainMenu.h"
 #include "shell/NameEntry.h"
+#include "shell/Options.h"
 #include "shell/OptionsScreen.h"
 #include "world/World.h"
 
@@ -20,7 +20,7 @@ namespace yorv {
 
 int MyGame::OnCreate() {
     InstallPorts({&clock_, input::Device(), &renderer_, &audio_, &window_});
-    Exchange().server = host::ScoreServer();
+    Exchange().server = ScoreServer();
     SetGameNumber(514);
     SetKeyword(kScoreKeyword);
     flow.allowName = 1;

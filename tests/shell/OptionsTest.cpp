@@ -3,12 +3,12 @@
 #include <vector>
 
 #include "GameRun.h"
-#include "host/Options.h"
+#include "shell/Options.h"
 
-using host::ParseOptions;
+using yorv::ParseOptions;
 
 namespace {
-host::ParseResult Parse(std::vector<const char*> args) {
+yorv::ParseResult Parse(std::vector<const char*> args) {
     args.insert(args.begin(), "orvanel");
     return ParseOptions(static_cast<int>(args.size()), args.data());
 }

@@ -6,27 +6,27 @@
 #include <vector>
 
 #include "GameRun.h"
-#include "host/Options.h"
+#include "shell/Options.h"
 
 namespace {
 
-host::ParseResult Parse(std::vector<const char*> args) {
+yorv::ParseResult Parse(std::vector<const char*> args) {
     args.insert(args.begin(), "orvanel");
-    return host::ParseOptions(static_cast<int>(args.size()), args.data());
+    return yorv::ParseOptions(static_cast<int>(args.size()), args.data());
 }
 
 TEST(ScoreServerOptionTest, DefaultComesFromTheBuild) {
-    host::ParseResult parsed = Parse({});
+    yorv::ParseResult parsed = Parse({});
     ASSERT_TRUE(parsed.options);
     EXPECT_EQ(parsed.options->scoreServer, ORV_DEFAULT_SCORE_SERVER);
-    EXPECT_EQ(host::ScoreServer(), ORV_DEFAULT_SCORE_SERVER);
+    EXPECT_EQ(yorv::ScoreServer(), ORV_DEFAULT_SCORE_SERVER);
 }
 
 TEST(ScoreServerOptionTest, ChosenServerIsExposed) {
     for (const char* server : {"scores.example.org", "127.0.0.1:8080", "h-1_x:65535"}) {
-        host::ParseResult parsed = Parse({"--score-server", server});
+        yorv::ParseResult parsed = Parse({"--score-server", server});
         ASSERT_TRUE(parsed.options) << server << ": " << parsed.error;
-        EXPECT_EQ(host::ScoreServer(), server);
+        EXPECT_EQ(yorv::ScoreServer(), server);
     }
 }
 
@@ -39,7 +39,7 @@ TEST(ScoreServerOptionTest, BadServersAreRejectedWithAClearError) {
                           Case{"h:8o", "port from 1 to 65535"}, Case{"h:", "port from 1 to 65535"},
                           Case{"h:-80", "port from 1 to 65535"}, Case{":80", "HOST[:PORT]"},
                           Case{"h/x", "HOST[:PORT]"}, Case{"u@h", "HOST[:PORT]"}, Case{"", "HOST[:PORT]"}}) {
-        host::ParseResult parsed = Parse({"--score-server", c.server});
+        yorv::ParseResult parsed = Parse({"--score-server", c.server});
         EXPECT_FALSE(parsed.options) << c.server;
         EXPECT_NE(parsed.error.find(c.error), std::string::npos) << c.server << ": " << parsed.error;
     }
@@ -51,7 +51,7 @@ TEST(ScoreServerOptionTest, TheEnvironmentNamesTheServerUnlessTheOptionDoes) {
     EXPECT_EQ(Parse({}).options->scoreServer, "scores.example.org:9000");
     EXPECT_EQ(Parse({"--score-server", "127.0.0.1:1"}).options->scoreServer, "127.0.0.1:1");
     setenv("ORVANEL_SCORE_SERVER", "u@h", 1);
-    host::ParseResult bad = Parse({});
+    yorv::ParseResult bad = Parse({});
     EXPECT_FALSE(bad.options);
     EXPECT_NE(bad.error.find("ORVANEL_SCORE_SERVER expects HOST[:PORT], got 'u@h'"), std::string::npos) << bad.error;
     EXPECT_TRUE(Parse({"--score-server", "127.0.0.1:1"}).options);

@@ -1,4 +1,4 @@
-#include "host/Options.h"
+#include "shell/Options.h"
 
 #include <cctype>
 #include <charconv>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace host {
+namespace yorv {
 
 namespace {
 
@@ -92,7 +92,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
         } else if (option == "--script") {
             const char* file = nextArgument();
             if (!file) return {std::nullopt, "--script expects a file name"};
-            ScriptParse script = LoadScript(file);
+            host::ScriptParse script = host::LoadScript(file);
             if (!script.error.empty()) return {std::nullopt, script.error};
             options.script = std::move(script.events);
         } else if (option == "--score-server") {
@@ -134,4 +134,4 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
 
 const std::string& ScoreServer() { return ChosenScoreServer(); }
 
-}  // namespace host
+}  // namespace yorv

@@ -7,12 +7,12 @@
 
 #include "host/Script.h"
 
-namespace host {
+namespace yorv {
 
 struct LaunchOptions {
     int frames = 0;  // end after this update; 0 = run until quit
     bool fixedClock = false;
-    std::vector<ScriptEvent> script;
+    std::vector<host::ScriptEvent> script;
     bool help = false;
     bool version = false;
     // HOST[:PORT]: --score-server, else ORVANEL_SCORE_SERVER, else the build's default.
@@ -41,4 +41,4 @@ const char* VersionText();
 // build's default.
 const std::string& ScoreServer();
 
-}  // namespace host
+}  // namespace yorv
