@@ -8,10 +8,6 @@ namespace app {
 void App::OnClose() { EndApp(); }
 void App::OnBack() { EndApp(); }
 
-void SetApp(std::unique_ptr<App> app) {
-    if (host::Host* host = host::Running()) host->SetApp(std::move(app));
-}
-
 void EndApp() { rt::voError(rt::String()); }
 
 void SetUpdateRate(int rate) {

@@ -3,7 +3,6 @@
 // clock and the window size stand at 0.
 #pragma once
 
-#include <memory>
 #include <optional>
 
 namespace app {
@@ -38,8 +37,6 @@ private:
     int width_, height_;
 };
 
-// Hands the application object to the running host; a second one is a runtime error.
-void SetApp(std::unique_ptr<App> app);
 // Ends the process at once with status 0.
 [[noreturn]] void EndApp();
 

@@ -42,7 +42,6 @@ public:
 
     // Takes the application object; a second one is a runtime error.
     void SetApp(std::unique_ptr<app::App> app);
-    app::App* App() const { return app_.get(); }
     // Opens the 640 x 480 window, starts the game and runs it until the process ends.
     [[noreturn]] void Run();
 

@@ -44,7 +44,7 @@ protected:
         host_ = std::make_unique<host::Host>(platform_, std::move(options));
         auto app = std::make_unique<RecordingApp>();
         app_ = app.get();
-        app::SetApp(std::move(app));
+        host_->SetApp(std::move(app));
         host_->OpenWindow(640, 480, host::window::Resizable | host::window::Decorated);
         host_->Start();
     }
@@ -192,7 +192,7 @@ TEST_F(HostTest, InputBeforeTheGameStartsIsDropped) {
     host_ = std::make_unique<host::Host>(platform_, host::LoopOptions{.fixedClock = true});
     auto app = std::make_unique<RecordingApp>();
     app_ = app.get();
-    app::SetApp(std::move(app));
+    host_->SetApp(std::move(app));
     host_->OpenWindow(640, 480, host::window::Decorated);
     host_->HandleEvent({.kind = EventKind::KeyDown, .code = 65});
     host_->HandleEvent({.kind = EventKind::Close});
@@ -227,7 +227,7 @@ private:
 TEST_F(HostTest, TheGameDrawsInFramebufferPixels) {
     ScaledPlatform scaled(platform_);
     host_ = std::make_unique<host::Host>(scaled, host::LoopOptions{.fixedClock = true});
-    app::SetApp(std::make_unique<RecordingApp>());
+    host_->SetApp(std::make_unique<RecordingApp>());
     host_->OpenWindow(640, 480, host::window::Decorated);
     host_->Start();
     host_->RunUpdate();
