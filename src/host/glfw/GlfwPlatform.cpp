@@ -4,9 +4,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "host/glfw/GamepadMappings.h"
 #include "host/glfw/KeyMap.h"
+#include "io/Files.h"
+#include "render/ImageFile.h"
 #include "runtime/Error.h"
 #include "sys/Platform.h"
 
@@ -54,6 +59,19 @@ GLFWmonitor* MonitorOf(GLFWwindow* window) {
     return glfwGetPrimaryMonitor();
 }
 void OnWindowCloseCallback(GLFWwindow* window) { Of(window).Deliver({.kind = EventKind::Close}); }
+
+// The game's icon from its data folder, at the sizes title bars, task bars and window lists use.
+void SetWindowIcon(GLFWwindow* window) {
+    std::vector<graphics::ImageData> images;
+    for (int size : {16, 32, 48, 64, 128}) {
+        std::optional<graphics::ImageData> image =
+            graphics::LoadImageData(io::FixDataPath(rt::String::FromUtf8("icon/" + std::to_string(size) + ".png")));
+        if (image && image->components == 4) images.push_back(std::move(*image));
+    }
+    std::vector<GLFWimage> icons;
+    for (graphics::ImageData& image : images) icons.push_back({image.width, image.height, image.pixels.get()});
+    if (!icons.empty()) glfwSetWindowIcon(window, static_cast<int>(icons.size()), icons.data());
+}
 
 }  // namespace
 
@@ -114,10 +132,12 @@ void GlfwPlatform::OpenWindow(int width, int height, int flags) {
             height = mode->height;
         }
         window_ = glfwCreateWindow(width, height, "Orvanel", monitor, nullptr);
+        if (window_) SetWindowIcon(window_);
     } else {
         // Made hidden and shown once centred on the display, so it never appears elsewhere.
         window_ = glfwCreateWindow(width, height, "Orvanel", nullptr, nullptr);
         if (window_) {
+            SetWindowIcon(window_);  // before it is shown: some window managers read it only then
             Size desktop = desktopMode_.value_or(Size{});
             glfwSetWindowPos(window_, (desktop.width - width) / 2, (desktop.height - height) / 2);
             glfwShowWindow(window_);
