@@ -87,9 +87,10 @@ GlfwPlatform::GlfwPlatform() {
     }
 }
 
+// GLFW stays initialised: the game ends without unwinding, and a test that makes several
+// platforms keeps the OpenGL driver loaded instead of unloading it under the leak checker.
 GlfwPlatform::~GlfwPlatform() {
     if (window_) glfwDestroyWindow(window_);
-    glfwTerminate();
 }
 
 void GlfwPlatform::Deliver(const Event& event) {

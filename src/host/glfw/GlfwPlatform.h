@@ -13,8 +13,8 @@ namespace host {
 
 class GlfwPlatform final : public Platform {
 public:
-    // Starts GLFW (a failure ends the process with the error status) and reads the primary
-    // display's mode.
+    // Starts GLFW unless it runs already (a failure ends the process with the error status), and
+    // reads the primary display's mode.
     GlfwPlatform();
     ~GlfwPlatform() override;
     GlfwPlatform(const GlfwPlatform&) = delete;
