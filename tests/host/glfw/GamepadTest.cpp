@@ -38,10 +38,13 @@ protected:
         ASSERT_TRUE(glfwJoystickPresent(GLFW_JOYSTICK_1));
     }
     void TearDown() override {
-        glfwTerminate();
+        // Once a window has loaded the OpenGL driver, terminating would unload it and leave its
+        // blocks to the leak checker; such a test ends its process with GLFW still running.
+        if (!windowOpened_) glfwTerminate();
         FakeEvdevEnable(0);
         unsetenv("SDL_GAMECONTROLLERCONFIG");
     }
+    bool windowOpened_ = false;
     static input::JoyState Read() {
         GLFWgamepadstate pad;
         EXPECT_TRUE(glfwGetGamepadState(GLFW_JOYSTICK_1, &pad));
@@ -128,6 +131,7 @@ TEST_F(GamepadTest, PadsPluggedInOrOutWhileRunningArePickedUp) {
     JoystickEvents sink;
     platform.SetEventSink(sink);
     platform.OpenWindow(320, 240, host::window::Decorated);
+    windowOpened_ = true;
 
     FakeEvdevPush(EV_KEY, BTN_SOUTH, 1);
     platform.PollJoysticks();
