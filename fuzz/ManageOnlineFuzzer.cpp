@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "kit/State.h"
 #include "save/ScoreExchange.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
