@@ -2,6 +2,7 @@
 // escaping.
 #pragma once
 
+#include <mutex>
 #include <string>
 
 #include "save/ScoreExchange.h"
@@ -15,7 +16,11 @@ inline std::string PlainScoreText(const std::string& identity, const std::string
            std::to_string(normal) + "{0{" + std::to_string(hard) + "{0{YORV{";
 }
 
+// The scrambler keeps its key in process-wide state, as the game (one thread) does; tests that
+// submit from several threads take turns with it.
 inline std::string ScrambledAndEscaped(const std::string& plain) {
+    static std::mutex scramblerMutex;
+    std::lock_guard lock(scramblerMutex);
     yorv::SetGameNumber(514);
     yorv::SetKeyword(yorv::kScoreKeyword);
     return yorv::EscapeScoreText(yorv::Scramble(rt::String(plain))).ToUtf8();
