@@ -10,7 +10,7 @@ root=${1:-"$(dirname "$0")/.."}
 cd "$root/src"
 
 # Lowest first; modules separated by commas are peers and may not include one another.
-order="sys runtime io render,audio,input,net host kit world save shell"
+order="sys runtime io render,audio,input,net host kit world save replay shell"
 # Platform headers and the only folders that may include them.
 platform="GLFW/=host/glfw/ GL/=render/ AL/=audio/"
 
