@@ -14,12 +14,22 @@ bool ValidCharacter(int c) { return c >= 1 && c <= 0x10FFFF && (c < 0xD800 || c 
 }  // namespace
 
 void InputDevice::PutKeyHit(int code) {
+    if (tap) tap->OnKeyHit(code);
+    if (code >= 0 && code < kKeyCount) Hit(code);
+}
+
+void InputDevice::Hit(int code) {
     if (keyHitCount >= static_cast<int>(keyHitQueue.size())) return;
     ++keyHit[code];
     keyHitQueue[keyHitCount++] = code;
 }
 
 void InputDevice::KeyEvent(int event, int data) {
+    if (tap) tap->OnKey(event, data);
+    ApplyKey(event, data);
+}
+
+void InputDevice::ApplyKey(int event, int data) {
     // Typed characters are not key codes: they are checked as characters, not against the keys.
     if (event == event::KeyChar) {
         if (ValidCharacter(data) && charPut < static_cast<int>(charQueue.size())) charQueue[charPut++] = data;
@@ -30,14 +40,14 @@ void InputDevice::KeyEvent(int event, int data) {
     case event::KeyDown:
         if (keyDown[data]) return;
         keyDown[data] = true;
-        PutKeyHit(data);
+        Hit(data);
         // The left button and the first touch are one input for the game.
         if (data == 1) {
             keyDown[kTouchBase] = true;
-            PutKeyHit(kTouchBase);
+            Hit(kTouchBase);
         } else if (data == kTouchBase) {
             keyDown[1] = true;
-            PutKeyHit(1);
+            Hit(1);
         }
         break;
     case event::KeyUp:
@@ -61,13 +71,14 @@ void InputDevice::SetPointer(int finger, float x, float y) {
 }
 
 void InputDevice::MouseEvent(int event, int data, float x, float y) {
+    if (tap) tap->OnMouse(event, data, x, y);
     switch (event) {
     case event::MouseDown:
-        KeyEvent(event::KeyDown, 1 + data);
+        ApplyKey(event::KeyDown, 1 + data);
         SetPointer(0, x, y);
         break;
     case event::MouseUp:
-        KeyEvent(event::KeyUp, 1 + data);
+        ApplyKey(event::KeyUp, 1 + data);
         break;
     case event::MouseMove:
         SetPointer(0, x, y);
@@ -78,14 +89,15 @@ void InputDevice::MouseEvent(int event, int data, float x, float y) {
 }
 
 void InputDevice::TouchEvent(int event, int data, float x, float y) {
+    if (tap) tap->OnTouch(event, data, x, y);
     if (data < 0 || data >= 32) return;
     switch (event) {
     case event::TouchDown:
-        KeyEvent(event::KeyDown, kTouchBase + data);
+        ApplyKey(event::KeyDown, kTouchBase + data);
         SetPointer(data, x, y);
         break;
     case event::TouchUp:
-        KeyEvent(event::KeyUp, kTouchBase + data);
+        ApplyKey(event::KeyUp, kTouchBase + data);
         break;
     case event::TouchMove:
         SetPointer(data, x, y);
@@ -96,6 +108,7 @@ void InputDevice::TouchEvent(int event, int data, float x, float y) {
 }
 
 void InputDevice::JoystickEvent(int port, const JoyState& state) {
+    if (tap) tap->OnJoystick(port, state);
     if (port < 0 || port >= kJoystickPorts) return;
     joyStates[static_cast<std::size_t>(port)] = state;
     for (int b = 0; b < 32; ++b) {
@@ -104,7 +117,7 @@ void InputDevice::JoystickEvent(int port, const JoyState& state) {
             keyDown[code] = false;
         } else if (!keyDown[code]) {
             keyDown[code] = true;
-            PutKeyHit(code);
+            Hit(code);
         }
     }
 }

@@ -34,6 +34,18 @@ struct JoyState {
     std::array<bool, 32> buttons{};
 };
 
+// Sees every input delivered to a device, in order, as the device's public calls received it:
+// the replay recorder keeps them so a run's input can be delivered again.
+class InputTap {
+public:
+    virtual ~InputTap() = default;
+    virtual void OnKey(int event, int data) = 0;
+    virtual void OnMouse(int event, int data, float x, float y) = 0;
+    virtual void OnTouch(int event, int data, float x, float y) = 0;
+    virtual void OnJoystick(int port, const JoyState& state) = 0;
+    virtual void OnKeyHit(int code) = 0;
+};
+
 class InputDevice {
 public:
     void KeyEvent(int event, int data);
@@ -46,6 +58,8 @@ public:
     void EndUpdate();
 
     void PutKeyHit(int code);
+    // The tap sees the calls above from now on; null for none.
+    void SetTap(InputTap* t) { tap = t; }
     int KeyHit(int code) const;
     int KeyDown(int code) const;
     float MouseX() const { return mouseX; }
@@ -69,7 +83,11 @@ public:
     std::array<float, 32> touchX{}, touchY{};
 
 private:
+    void ApplyKey(int event, int data);
+    void Hit(int code);
     void SetPointer(int finger, float x, float y);
+
+    InputTap* tap = nullptr;
 };
 
 // The module's device and its shortcuts; the device is set by the host's start.

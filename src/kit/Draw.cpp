@@ -283,17 +283,44 @@ void EaseScroll() {
 
 }  // namespace
 
-void RenderWorld(int width, int height, bool paused) {
+namespace {
+
+// What a render does to the game's state before and after drawing: the virtual screen follows
+// the window, the camera eases one step.
+void BeginRenderState(int width, int height) {
     view.orientation = view.jscrh > view.jscrw ? 1 : 0;
     for (int slot = 0; slot < 100; ++slot)
         if (drawList.imgD[slot] <= 0) drawList.imgD[slot] = 1;
     drawList.bufferup = std::min(drawList.bufferup, kMaxReplayed);
     CountRender();
     FitVirtualScreen(width, height);
-    Drawing().DrawFrame(FrameToDraw(width, height, paused));
+}
+
+void EndRenderState() {
     ResetDraw();
     stats.recordsReplayed = static_cast<float>(drawList.bufferup);
     EaseScroll();
+}
+
+}  // namespace
+
+void RenderWorld(int width, int height, bool paused) {
+    BeginRenderState(width, height);
+    Drawing().DrawFrame(FrameToDraw(width, height, paused));
+    EndRenderState();
+}
+
+void SimulateRender(int width, int height) {
+    BeginRenderState(width, height);
+    EndRenderState();
+}
+
+void DrawPublished(int width, int height, bool paused) {
+    Frame frame = FrameToDraw(width, height, paused);
+    if (view.jscrw > 0 && view.jscrh > 0)
+        frame.scale = std::min(static_cast<float>(width) / static_cast<float>(view.jscrw),
+                               static_cast<float>(height) / static_cast<float>(view.jscrh));
+    Drawing().DrawFrame(frame);
 }
 
 }  // namespace yorv

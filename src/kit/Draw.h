@@ -146,5 +146,11 @@ void Buffer();
 // One render of a window of width x height device pixels: fits the virtual screen, hands the
 // published list to the draw sink (cleared to black while paused) and eases the camera.
 void RenderWorld(int width, int height, bool paused);
+// A render's effect on the game's state without drawing: what a replay does for each render the
+// run recorded, so the camera moves as it moved when the run was played.
+void SimulateRender(int width, int height);
+// Draws the published list into a window of this size, the virtual screen fitted whole, and
+// changes nothing the game reads: the picture of a replay, whose state follows the recording.
+void DrawPublished(int width, int height, bool paused);
 
 }  // namespace yorv

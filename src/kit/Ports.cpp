@@ -38,6 +38,8 @@ Ports installed;
 
 void InstallPorts(const Ports& ports) { installed = ports; }
 
+const Ports& InstalledPorts() { return installed; }
+
 int Millisecs() { return installed.clock ? installed.clock->Millisecs() : 0; }
 const input::InputDevice& Input() { return installed.input ? *installed.input : idleInput; }
 DrawSink& Drawing() { return installed.draw ? *installed.draw : noDrawing; }

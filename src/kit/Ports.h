@@ -71,6 +71,8 @@ struct Ports {
     WindowSink* window = nullptr;
 };
 void InstallPorts(const Ports& ports);
+// The parts installed now (a replay puts its own clock and input in and the others back after).
+const Ports& InstalledPorts();
 
 int Millisecs();
 const input::InputDevice& Input();

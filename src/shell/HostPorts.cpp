@@ -9,7 +9,7 @@
 
 namespace yorv {
 
-int HostClock::Millisecs() { return app::Millisecs(); }
+void HostClock::Latch() { now_ = app::Millisecs(); }
 
 void RendererSink::LoadImage(int slot, const rt::String& path, int frameWidth, int frameHeight, int frames) {
     images_[static_cast<size_t>(slot)] =

@@ -18,9 +18,16 @@ class Sound;
 
 namespace yorv {
 
+// The host's clock, read once per update: every read during an update and the renders after it
+// gets the value of the update's start, so the clock is one value per update, which is what a
+// recorded run keeps of it.
 class HostClock final : public Clock {
 public:
-    int Millisecs() override;
+    void Latch();
+    int Millisecs() override { return now_; }
+
+private:
+    int now_ = 0;
 };
 
 class RendererSink final : public DrawSink {

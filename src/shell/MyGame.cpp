@@ -1,6 +1,9 @@
 #include "shell/MyGame.h"
 
+#include <cstdio>
+
 #include "input/InputDevice.h"
+#include "io/Files.h"
 #include "kit/Controls.h"
 #include "kit/Draw.h"
 #include "kit/State.h"
@@ -13,13 +16,23 @@
 #include "shell/MainMenu.h"
 #include "shell/NameEntry.h"
 #include "shell/Options.h"
-#include "shell/OptionsScreen.h"
+#include "world/OptionsScreen.h"
+#include "replay/ReplayFile.h"
+#include "sys/Platform.h"
 #include "world/World.h"
 
 namespace yorv {
 
+
+MyGame::MyGame(std::string recordFile, std::optional<replay::Recording> toWatch)
+    : recordFile_(std::move(recordFile)), toWatch_(std::move(toWatch)) {}
+
+MyGame::~MyGame() = default;
+
 int MyGame::OnCreate() {
+    clock_.Latch();
     InstallPorts({&clock_, input::Device(), &renderer_, &audio_, &window_});
+    if (input::Device()) recorder_ = std::make_unique<replay::Recorder>(*input::Device());
     Exchange().server = ScoreServer();
     SetGameNumber(514);
     SetKeyword(kScoreKeyword);
@@ -56,7 +69,17 @@ int MyGame::OnResume() {
 }
 
 int MyGame::OnUpdate() {
-    UpdateGame(*this);
+    clock_.Latch();
+    if (watching_ || (toWatch_ && flow.loader == 0)) {
+        UpdateWatching();
+    } else {
+        if (recorder_) recorder_->BeginUpdate(clock_.Millisecs());
+        UpdateGame(*this);
+    }
+    if (recorder_) {
+        recorder_->EndUpdate();
+        if (std::optional<replay::Recording> run = recorder_->TakeFinished()) RunFinished(*run);
+    }
     ScoreExchange& exchange = Exchange();
     if (exchange.forceSend == 1) {
         exchange.canSend = 1;
@@ -70,8 +93,48 @@ int MyGame::OnUpdate() {
 }
 
 int MyGame::OnRender() {
+    if (watching_) {
+        watching_->Render(app::DeviceWidth(), app::DeviceHeight());
+        return 0;
+    }
+    if (recorder_) recorder_->OnRender(app::DeviceWidth(), app::DeviceHeight());
     RenderWorld(app::DeviceWidth(), app::DeviceHeight(), run.paused == 1);
     return 0;
+}
+
+bool MyGame::Watch(const std::string& file) {
+    std::string error;
+    std::optional<replay::Recording> run = ReadReplay(file, error);
+    if (run) watching_ = Watching::Start(std::move(*run), error);
+    if (!watching_) std::fprintf(stderr, "orvanel: %s: %s\n", file.c_str(), error.c_str());
+    return watching_ != nullptr;
+}
+
+void MyGame::UpdateWatching() {
+    if (!watching_) {
+        // Started to watch a run: the program is over when the run is.
+        std::string error;
+        watching_ = Watching::Start(std::move(*toWatch_), error);
+        toWatch_.reset();
+        replayOnly_ = true;
+        if (!watching_) {
+            std::fprintf(stderr, "orvanel: the run cannot be played: %s\n", error.c_str());
+            sys::ExitProcess(kUnreadableReplay);
+        }
+    }
+    if (watching_->Update()) return;
+    watching_.reset();
+    if (replayOnly_) app::EndApp();
+}
+
+void MyGame::RunFinished(const replay::Recording& run) {
+    std::vector<std::uint8_t> bytes = replay::Encode(run);
+    if (recordFile_.empty()) return;
+    ++runsRecorded_;
+    std::string file = runsRecorded_ == 1 ? recordFile_ : recordFile_ + "." + std::to_string(runsRecorded_);
+    sys::FileWrite written =
+        sys::ReplaceFileAtomically(file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (written.status != 0) std::fprintf(stderr, "orvanel: cannot write the run to %s: %s\n", file.c_str(), written.problem.c_str());
 }
 
 void MyGame::Loading() { LoadScreen(); }
@@ -84,7 +147,7 @@ void MyGame::RunRecorded() {
 }
 
 void MyGame::Overlays() {
-    if (flow.overlay == Overlay::Options) Options();
+    if (flow.overlay == Overlay::Options && Options()) Save();
     if (flow.overlay == Overlay::Credits) Credits();
     if (flow.overlay == Overlay::NameEntry) EnterName();
 }

@@ -68,6 +68,12 @@ const char* UsageText() {
            "                     print level LEVEL (1 or more) of DIFFICULTY (0-3) as one JSON\n"
            "                     line and exit without opening a window\n"
            "  --text             with --dump-level: print a readable map instead\n"
+           "  --record FILE      write each run this process plays to FILE (later runs to\n"
+           "                     FILE.2, FILE.3, ...)\n"
+           "  --replay FILE      watch the recorded run in FILE (hold Tab: four times as fast,\n"
+           "                     Escape: leave); nothing is saved or submitted\n"
+           "  --verify FILE      play the recorded run in FILE again without a window and print\n"
+           "                     one JSON line; exit 0 valid, 1 invalid, 2 unreadable\n"
            "  --version          print the version\n"
            "  --help             show this text\n";
 }
@@ -117,11 +123,20 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
             options.dumpLevel = dump;
         } else if (option == "--text") {
             options.dumpText = true;
+        } else if (option == "--record" || option == "--replay" || option == "--verify") {
+            const char* file = nextArgument();
+            if (!file || !*file) return {std::nullopt, option + " expects a file name"};
+            std::string& target = option == "--record" ? options.recordFile
+                                  : option == "--replay" ? options.replayFile
+                                                         : options.verifyFile;
+            target = file;
         } else {
             return {std::nullopt, "unknown option '" + option + "' (see --help)"};
         }
     }
     if (options.dumpText && !options.dumpLevel) return {std::nullopt, "--text goes with --dump-level"};
+    if (!options.replayFile.empty() && (options.startDifficulty != 0 || !options.recordFile.empty()))
+        return {std::nullopt, "--replay plays a recorded run: it goes with neither --start nor --record"};
     const char* serverVariable = std::getenv("ORVANEL_SCORE_SERVER");
     if (!serverGiven && serverVariable && *serverVariable) {
         std::string error = CheckServer(serverVariable, "ORVANEL_SCORE_SERVER");

@@ -25,6 +25,9 @@ struct LaunchOptions {
     std::optional<LevelDump> dumpLevel;  // print this level and exit without a window
     bool dumpText = false;               // with dumpLevel: a readable map instead of JSON
     int startDifficulty = 0;             // 1-3: start a run once loading is done; 0: the menu
+    std::string recordFile;              // each finished run is written here too; "" for none
+    std::string replayFile;              // watch this recorded run instead of playing
+    std::string verifyFile;              // verify this recorded run without a window and exit
 };
 
 struct ParseResult {

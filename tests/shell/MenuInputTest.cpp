@@ -8,7 +8,7 @@
 #include "ScreenInput.h"
 #include "save/SaveRecord.h"
 #include "shell/MainMenu.h"
-#include "shell/OptionsScreen.h"
+#include "world/OptionsScreen.h"
 #include "world/PauseMenu.h"
 #include "world/World.h"
 

@@ -1,4 +1,4 @@
-#include "shell/OptionsScreen.h"
+#include "world/OptionsScreen.h"
 
 #include <algorithm>
 #include <array>
@@ -10,7 +10,6 @@
 #include "kit/ScreenArt.h"
 #include "kit/Sound.h"
 #include "kit/State.h"
-#include "save/SaveRecord.h"
 
 namespace yorv {
 
@@ -64,11 +63,13 @@ void Scroll() {
     flow.menuPos[kOptionsVelocity] = v;
 }
 
+bool closed = false;  // the screen closed during this update
+
 void Close() {
     LockKeys();
     flow.overlay = Overlay::None;
     PlaySFX(kSoundSelect);
-    Save();
+    closed = true;
 }
 
 void ProcessRows(int p) {
@@ -244,7 +245,8 @@ int Option(int y, int setting, int row, int icon, const rt::String& label, int m
     return 0;
 }
 
-void Options() {
+bool Options() {
+    closed = false;
     DrawDriftingBackdrop();
     int p = flow.menuPos[kOptionsPosition];
     Scroll();
@@ -254,6 +256,7 @@ void Options() {
     ReleaseLocks();
     MoveHighlight();
     Leave();
+    return closed;
 }
 
 }  // namespace yorv

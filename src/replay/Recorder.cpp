@@ -1,0 +1,128 @@
+#include "replay/Recorder.h"
+
+#include <algorithm>
+
+#include "kit/Draw.h"
+#include "kit/State.h"
+#include "save/SaveRecord.h"
+#include "world/World.h"
+
+namespace replay {
+
+namespace {
+
+constexpr std::size_t kReservedUpdates = 10 * 60 * 60;  // ten minutes
+constexpr std::uint32_t kMostUpdates = 2 * 3600 * 60;   // a run longer than two hours is not kept
+constexpr int kMostRendersPerUpdate = 255;
+
+bool SameJoystick(const input::JoyState& a, const input::JoyState& b) {
+    return a.joyX == b.joyX && a.joyY == b.joyY && a.joyZ == b.joyZ && a.buttons == b.buttons;
+}
+
+}  // namespace
+
+Recorder::Recorder(input::InputDevice& device) : device_(device) {
+    pending_.reserve(256);
+    heldBefore_ = HeldInput::Of(device_);
+    lastJoystick_ = device_.joyStates;
+    device_.SetTap(this);
+}
+
+Recorder::~Recorder() { device_.SetTap(nullptr); }
+
+void Recorder::Add(const InputEvent& event) {
+    if (pending_.size() < 4096) pending_.push_back(event);
+}
+
+void Recorder::OnKey(int event, int data) { Add({InputKind::Key, event, data, 0, 0, {}}); }
+
+void Recorder::OnMouse(int event, int data, float x, float y) { Add({InputKind::Mouse, event, data, x, y, {}}); }
+
+void Recorder::OnTouch(int event, int data, float x, float y) { Add({InputKind::Touch, event, data, x, y, {}}); }
+
+void Recorder::OnJoystick(int port, const input::JoyState& state) {
+    if (port < 0 || port >= input::kJoystickPorts) return;
+    // A joystick is polled before every update; only a change is input worth keeping.
+    if (SameJoystick(lastJoystick_[port], state)) return;
+    lastJoystick_[port] = state;
+    Add({InputKind::Joystick, 0, port, 0, 0, state});
+}
+
+void Recorder::OnKeyHit(int code) { Add({InputKind::KeyHit, 0, code, 0, 0, {}}); }
+
+void Recorder::OnRender(int width, int height) {
+    if (!recording_) return;
+    if (width != width_ || height != height_) {
+        run_.sizes.push_back({renders_, width, height});
+        width_ = width;
+        height_ = height;
+    }
+    ++renders_;
+    ++rendersSinceUpdate_;
+}
+
+void Recorder::Start(int clock) {
+    using namespace yorv;
+    recording_ = true;
+    run_ = replay::Recording();
+    Header& h = run_.header;
+    h.gameVersion = ORV_VERSION;
+    h.difficulty = run.gameType;
+    h.idA = player.idA;
+    h.idB = player.idB;
+    h.name = MyName().ToUtf8();
+    h.clockSeed = clock;
+    run_.start = CaptureStart(heldBefore_, run.gameType);
+    run_.clocks.reserve(kReservedUpdates);
+    run_.renders.reserve(kReservedUpdates);
+    run_.eventCounts.reserve(kReservedUpdates);
+    run_.events.reserve(kReservedUpdates / 4);
+    run_.hashes.reserve(kReservedUpdates / kHashInterval + 1);
+    renders_ = 0;
+    rendersSinceUpdate_ = 0;
+    width_ = view.realW;
+    height_ = view.realH;
+    run_.sizes.push_back({0, width_, height_});
+}
+
+void Recorder::BeginUpdate(int clock) {
+    using namespace yorv;
+    bool starts = flow.mode == GameMode::StartingRun && flow.loader == 0 && flow.overlay == Overlay::None;
+    if (!recording_ && starts) Start(clock);
+    if (!recording_) return;
+    run_.clocks.push_back(clock);
+    run_.renders.push_back(static_cast<std::uint8_t>(std::min(rendersSinceUpdate_, kMostRendersPerUpdate)));
+    rendersSinceUpdate_ = 0;
+    run_.eventCounts.push_back(static_cast<std::uint16_t>(std::min<std::size_t>(pending_.size(), 1024)));
+    run_.events.insert(run_.events.end(), pending_.begin(), pending_.begin() + run_.eventCounts.back());
+}
+
+void Recorder::EndUpdate() {
+    using namespace yorv;
+    pending_.clear();
+    heldBefore_ = HeldInput::Of(device_);
+    if (!recording_) return;
+    std::size_t updates = run_.Updates();
+    bool finished = flow.mode == GameMode::Menu;
+    if (updates % kHashInterval == 0 || finished) run_.hashes.push_back(RunStateHash());
+    if (finished) {
+        Header& h = run_.header;
+        h.score = static_cast<std::int32_t>(Hero(kPlrScore));
+        h.awards = static_cast<std::int32_t>(Hero(kPlrAwards));
+        h.endReason = run.endReason;
+        finished_ = std::move(run_);
+        run_ = replay::Recording();
+        recording_ = false;
+    } else if (updates >= kMostUpdates) {
+        run_ = replay::Recording();  // too long to keep, or to verify
+        recording_ = false;
+    }
+}
+
+std::optional<replay::Recording> Recorder::TakeFinished() {
+    std::optional<replay::Recording> run = std::move(finished_);
+    finished_.reset();
+    return run;
+}
+
+}  // namespace replay
