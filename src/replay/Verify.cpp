@@ -7,6 +7,7 @@
 #include "replay/Playback.h"
 #include "replay/ReplayFile.h"
 #include "replay/ReplayScreens.h"
+#include "runtime/Error.h"
 #include "world/World.h"
 
 namespace replay {
@@ -62,6 +63,7 @@ Verdict Verify(std::span<const std::uint8_t> bytes) {
                                    " cannot play again");
     }
 
+    rt::QuietPrinting quiet;
     InstallPorts({});
     Playback playback(std::move(*decoded.recording));
     if (!playback.Begin()) return Refuse(verdict, playback.Error());

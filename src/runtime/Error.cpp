@@ -14,7 +14,15 @@ void voError(const String& message) {
     dbg_error(message.ToAscii().c_str());
 }
 
+namespace {
+int quietPrinting = 0;
+}  // namespace
+
+QuietPrinting::QuietPrinting() { ++quietPrinting; }
+QuietPrinting::~QuietPrinting() { --quietPrinting; }
+
 void voPrint(const String& text) {
+    if (quietPrinting > 0) return;
     std::string bytes = text.ToUtf8();
     bytes += '\n';
     std::fputs(bytes.c_str(), stdout);

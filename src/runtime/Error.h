@@ -14,6 +14,15 @@ constexpr int kErrorExitStatus = 255;
 [[noreturn]] void voError(const String& message);
 // Writes text as UTF-8 and a line feed to standard output, then flushes.
 void voPrint(const String& text);
+// While one exists, voPrint writes nothing: a verification plays a run again and prints only its
+// verdict.
+class QuietPrinting {
+public:
+    QuietPrinting();
+    ~QuietPrinting();
+    QuietPrinting(const QuietPrinting&) = delete;
+    QuietPrinting& operator=(const QuietPrinting&) = delete;
+};
 void voDebugLog(const String& text);
 
 [[noreturn]] void dbg_error(const char* message);
