@@ -1,5 +1,8 @@
 #include "net/HttpRequest.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace net {
 
 namespace {
@@ -18,12 +21,14 @@ HttpRequest::HttpRequest()
     : writeBuffer_(std::make_shared<DataBuffer>(kWriteBufferSize)),
       readBuffer_(std::make_shared<DataBuffer>(kReadBufferSize)) {}
 
-HttpRequest::HttpRequest(const rt::String& method, const rt::String& url, IOnHttpRequestComplete* receiver)
+HttpRequest::HttpRequest(const rt::String& method, const rt::String& url, IOnHttpRequestComplete* receiver,
+                         PathForm pathForm)
     : HttpRequest() {
-    Open(method, url, receiver);
+    Open(method, url, receiver, pathForm);
 }
 
-void HttpRequest::Open(const rt::String& method, const rt::String& url, IOnHttpRequestComplete* receiver) {
+void HttpRequest::Open(const rt::String& method, const rt::String& url, IOnHttpRequestComplete* receiver,
+                       PathForm pathForm) {
     method_ = method;
     url_.emplace(url, "http", 80);
     receiver_ = receiver;
@@ -32,8 +37,8 @@ void HttpRequest::Open(const rt::String& method, const rt::String& url, IOnHttpR
     responseText_ = rt::String();
     reader_.emplace(*readBuffer_);
     header_.Clear();
-    // " /" before a path that begins with "/" itself: the score server expects the double slash.
-    header_.Push(method + " /" + url_->FullPath() + " HTTP/1.0");
+    rt::String before = pathForm == PathForm::SlashBefore ? " /" : " ";
+    header_.Push(method + before + url_->FullPath() + " HTTP/1.0");
     header_.Push("Host: " + url_->Domain());
 }
 
@@ -46,6 +51,19 @@ void HttpRequest::Send() {
 void HttpRequest::Send(const rt::String& body, const rt::String& contentType, const rt::String& encoding) {
     body_ = std::make_shared<DataBuffer>(body.Length() * 3);
     bodyLength_ = body_->PokeString(0, body, encoding);
+    SendWithBody(contentType);
+}
+
+void HttpRequest::Send(std::span<const std::uint8_t> body, const rt::String& contentType) {
+    bool fits = body.size() <= static_cast<size_t>(std::numeric_limits<int>::max());
+    body_ = std::make_shared<DataBuffer>(fits ? static_cast<int>(body.size()) : 0);
+    // A buffer the allocator could not supply is empty.
+    bodyLength_ = fits && static_cast<size_t>(body_->Length()) == body.size() ? body_->Length() : -1;
+    if (bodyLength_ > 0) std::copy(body.begin(), body.end(), body_->Data());
+    SendWithBody(contentType);
+}
+
+void HttpRequest::SendWithBody(const rt::String& contentType) {
     if (contentType.Length() > 0) header_.Push("Content-Type: " + contentType);
     header_.Push("Content-Length: " + rt::String(bodyLength_));
     Send();
@@ -55,6 +73,7 @@ void HttpRequest::Send(const rt::String& body, const rt::String& contentType, co
 rt::String HttpRequest::RequestText() {
     rt::Array<rt::String> lines = header_.ToArray();
     header_.Clear();
+    if (bodyLength_ < 0) return rt::String();
     for (const rt::String& line : lines)
         if (!IsSafeLine(line)) return rt::String();
     rt::StringStack text(lines);
@@ -75,10 +94,12 @@ void HttpRequest::OnConnectComplete(bool connected, Socket& /*source*/) {
     socket_->ReceiveAsync(readBuffer_, 0, readBuffer_->Length(), self);
 }
 
-// The body, if any, follows the header in a second send; a partial send is not retried.
-void HttpRequest::OnSendComplete(DataBuffer& /*data*/, int /*offset*/, int /*count*/, Socket& /*source*/) {
-    if (bodyLength_ != 0 && socket_->IsConnected()) socket_->SendAsync(body_, 0, bodyLength_, shared_from_this());
-    bodyLength_ = 0;
+// The body, if any, follows the header in sends of its own, each going on where the one before
+// stopped; a header sent in part is not retried.
+void HttpRequest::OnSendComplete(DataBuffer& data, int offset, int count, Socket& /*source*/) {
+    int next = &data == body_.get() ? offset + count : 0;
+    if (count <= 0 || !body_ || next >= bodyLength_ || !socket_->IsConnected()) return;
+    socket_->SendAsync(body_, next, bodyLength_ - next, shared_from_this());
 }
 
 void HttpRequest::OnReceiveComplete(DataBuffer& /*data*/, int offset, int count, Socket& /*source*/) {

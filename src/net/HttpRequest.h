@@ -7,8 +7,10 @@
 // and must outlive the request's completion (the game's receiver lives for the whole run).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "net/AsyncOps.h"
 #include "net/DataBuffer.h"
@@ -35,14 +37,23 @@ public:
     static constexpr int kWriteBufferSize = 4096;
     static constexpr int kReadBufferSize = 16384;
 
-    HttpRequest();
-    HttpRequest(const rt::String& method, const rt::String& url, IOnHttpRequestComplete* receiver);
+    // How the request line names the URL's path. The score server has always been asked for
+    // "//Scores.php", a slash before the path's own, and still expects it; other requests name the
+    // path as it is.
+    enum class PathForm { SlashBefore, AsIs };
 
-    void Open(const rt::String& method, const rt::String& url, IOnHttpRequestComplete* receiver);
+    HttpRequest();
+    HttpRequest(const rt::String& method, const rt::String& url, IOnHttpRequestComplete* receiver,
+                PathForm pathForm = PathForm::SlashBefore);
+
+    void Open(const rt::String& method, const rt::String& url, IOnHttpRequestComplete* receiver,
+              PathForm pathForm = PathForm::SlashBefore);
     // Connects to the URL's domain and port; the request goes out once connected.
     void Send();
     // The same with a body, sent after the header with Content-Type (when given) and Content-Length.
     void Send(const rt::String& body, const rt::String& contentType, const rt::String& encoding = "utf8");
+    // The same with the bytes as they are.
+    void Send(std::span<const std::uint8_t> body, const rt::String& contentType);
 
     // The whole body once complete; "" when the exchange failed before a valid status line.
     const rt::String& ResponseText() const { return responseText_; }
@@ -55,13 +66,14 @@ public:
 
 private:
     rt::String RequestText();
+    void SendWithBody(const rt::String& contentType);
     void Finish();
 
     rt::String method_;
     std::optional<Url> url_;
     IOnHttpRequestComplete* receiver_ = nullptr;
     std::shared_ptr<DataBuffer> body_;
-    int bodyLength_ = 0;
+    int bodyLength_ = 0;  // -1: a body too large to hold, so the request is not sent
     rt::String responseText_;
     rt::StringStack header_;  // the request's header lines until it is sent
     std::shared_ptr<Socket> socket_;
