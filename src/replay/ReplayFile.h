@@ -1,8 +1,20 @@
 // The replay file: a recorded run as bytes and back. A fixed little-endian header (magic, format
-// version, game version, difficulty, identity, name, clock seed, claimed score, update count),
-// a deflate-compressed body holding the start state and the per-update streams column by column,
-// and a CRC-32 of everything before it. Reading refuses anything damaged or beyond the limits
-// before it allocates for it, so a hostile file costs little.
+// version, game version, difficulty, identity, name, clock seed, claimed score, update count,
+// the body's sizes), a deflate-compressed body holding the start state and the per-update streams
+// column by column, and a CRC-32 of everything before it. Reading refuses anything damaged or
+// beyond the limits before it allocates for it, so a hostile file costs little; a body is never
+// inflated past the size it announces, which the limits bound.
+//
+// What a file must hold to be read, beyond its layout (README, "Replay files"):
+// - difficulty 1 to 3, at least one update, a game version of printable ASCII, a UTF-8 name;
+// - per update a clock, a render count and an event count; the events the counts add up to;
+// - events the input device takes: key down/up of a code in [0, kKeyCount), typed characters
+//   that are Unicode scalar values but U+0000, mouse buttons in [-1, kKeyCount - 1) (-1 for a
+//   move), fingers of the device, joystick ports in [0, kJoystickPorts), key hits of a code;
+//   finite positions and axes;
+// - size changes at non-decreasing renders no later than the run's last, at most one more than
+//   the updates, sides of at most 65535;
+// - one state hash per kHashInterval updates begun: ceil(updates / kHashInterval).
 #pragma once
 
 #include <cstdint>
@@ -16,16 +28,23 @@
 namespace replay {
 
 inline constexpr std::uint16_t kFormatVersion = 1;
+// Encode keeps at most this much of the header's strings, whole characters.
+inline constexpr std::size_t kMostGameVersionBytes = 32;
+inline constexpr std::size_t kMostNameBytes = 64;
 
 // What a reader accepts.
 struct Limits {
     std::size_t fileBytes = 4u << 20;      // the whole file
     std::size_t bodyBytes = 32u << 20;     // the body once inflated
     std::uint32_t updates = 2 * 3600 * 60;  // two hours of play at 60 updates a second
-    std::uint32_t eventsPerUpdate = 1024;
+    std::uint32_t eventsPerUpdate = 1024;  // 65535 at most whatever this says
+    std::uint32_t events = 1u << 20;        // in the whole run: its events take ~80 bytes each in memory
     std::size_t startBytes = 64u << 10;
 };
 
+// Writes the columns as they are: renders and eventCounts should be as long as clocks and the
+// events as many as the counts add up to, or Decode refuses the file, as it refuses a recording
+// that breaks the rules above. Decode reads back exactly what Encode wrote of any other.
 std::vector<std::uint8_t> Encode(const Recording& recording);
 
 struct Decoded {
