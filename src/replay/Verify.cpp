@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "kit/State.h"
-#include "kit/Random.h"
 #include "replay/Playback.h"
 #include "replay/ReplayFile.h"
 #include "replay/ReplayScreens.h"
@@ -64,6 +63,8 @@ Verdict Verify(std::span<const std::uint8_t> bytes) {
     }
 
     rt::QuietPrinting quiet;
+    if (decoded.recording->clocks.empty() || decoded.recording->clocks[0] != header.clockSeed)
+        return Refuse(verdict, "the clock seed is not the clock the run started at");
     InstallPorts({});
     Playback playback(std::move(*decoded.recording));
     if (!playback.Begin()) return Refuse(verdict, playback.Error());
@@ -71,8 +72,7 @@ Verdict Verify(std::span<const std::uint8_t> bytes) {
     while (!playback.Done()) {
         if (!playback.Step(screens)) return Refuse(verdict, playback.Error());
         std::size_t played = playback.UpdatesPlayed();
-        if (played == 1 && (flow.mode != GameMode::Playing || rng.lastSeed != header.clockSeed))
-            return Refuse(verdict, "the run does not start as recorded");
+        if (played == 1 && flow.mode != GameMode::Playing) return Refuse(verdict, "the run does not start as recorded");
         if (flow.mode == GameMode::Menu && !playback.Done())
             return Refuse(verdict, "the run ended at update " + std::to_string(played) + ", before its recording did");
     }

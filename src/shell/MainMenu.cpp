@@ -20,6 +20,7 @@ namespace {
 constexpr int kMainPage = 1, kDifficultyPage = 2;
 constexpr int kMenuLock = 0;  // kdis element
 constexpr int kButton3 = 12;  // control slot
+constexpr int kButton4 = 13;  // control slot: watches the best run
 
 constexpr int kSlideStep = 32;
 constexpr int kIntroEnd = 140;
@@ -208,7 +209,7 @@ int Menu_Basic(std::span<const rt::String> items) {
     MoveListHighlight(n);
     ListBackIcon();
     if (controls.mdAll == 0 && !Held(kCtlUp) && !Held(kCtlDown) && !Held(kCtlButton1) && !Held(kCtlButton2) &&
-        !Held(kButton3) && !Held(kCtlBack))
+        !Held(kButton3) && !Held(kButton4) && !Held(kCtlBack))
         controls.kdis[kMenuLock] = 0;
     return chosen;
 }
@@ -246,6 +247,26 @@ void Menu_A_Plus() {
     if (clicked[highlight] && Unlocked()) CarryOut(highlight);
 }
 
+namespace {
+
+// Above the list, when the highlighted difficulty has a best run kept: its button, or button 4.
+void WatchBestRun(int entries) {
+    int difficulty = flow.menuPos[kMenuListHighlight] + 1;
+    if (difficulty < 1 || difficulty > 3 || !watchOffer.kept[difficulty]) return;
+    ResetDraw();
+    SetSize(0.5f);
+    SetCol(255, 240, 160);
+    float x = static_cast<float>(view.jscrw) * 0.25f;
+    float y = static_cast<float>(view.jscrh - 48 * entries - 40);
+    bool clicked = TBut(x, y, "Watch best run (V)", 0, 40) != 0;
+    if ((clicked || Held(kButton4)) && Unlocked()) {
+        Act(kSoundSelect);
+        watchOffer.requested = difficulty;
+    }
+}
+
+}  // namespace
+
 void MainMenu() {
     static const std::array<rt::String, 3> kDifficulties{"Easy", "Normal", "Hard"};
     SetCLSCol(80, 140, 80, 1);
@@ -257,6 +278,7 @@ void MainMenu() {
     if (flow.menuPos[kMenuPage] == kDifficultyPage) {
         int difficulty = Menu_Basic(kDifficulties);
         if (difficulty >= 0) StartRun(difficulty);
+        WatchBestRun(static_cast<int>(kDifficulties.size()));
     }
     int m = -2 * flow.menuPos[kMenuSlide];
     DrawTriangles(m);

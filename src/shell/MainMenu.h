@@ -3,6 +3,7 @@
 // buttons the screens share.
 #pragma once
 
+#include <array>
 #include <span>
 
 #include "runtime/String.h"
@@ -21,5 +22,13 @@ int Menu_Basic(std::span<const rt::String> items);
 void Menu_A_Plus();
 // One update of the main menu screen (the menu mode).
 void MainMenu();
+
+// The difficulty page offers to watch the player's best run of the difficulty shown. Written by
+// the application object (which runs are kept) and the menu (the run asked for).
+struct WatchOffer {
+    std::array<bool, 4> kept{};  // by difficulty 1-3: a best run is kept
+    int requested = 0;           // the difficulty whose best run the player asked to watch, or 0
+};
+inline WatchOffer watchOffer;
 
 }  // namespace yorv

@@ -1,6 +1,7 @@
 #include "shell/MyGame.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "input/InputDevice.h"
 #include "io/Files.h"
@@ -17,7 +18,9 @@
 #include "shell/NameEntry.h"
 #include "shell/Options.h"
 #include "world/OptionsScreen.h"
+#include "replay/Library.h"
 #include "replay/ReplayFile.h"
+#include "replay/Upload.h"
 #include "sys/Platform.h"
 #include "world/World.h"
 
@@ -60,6 +63,9 @@ int MyGame::OnCreate() {
     controls.joyDisable.fill(0);
     Exchange().SendScores(0);
     Exchange().forceSend = 0;
+    if (!toWatch_) replay::ResumeUploads();
+    for (int difficulty = 1; difficulty <= 3; ++difficulty)
+        watchOffer.kept[difficulty] = replay::BestRun(difficulty).has_value();
     return 0;
 }
 
@@ -75,6 +81,10 @@ int MyGame::OnUpdate() {
     } else {
         if (recorder_) recorder_->BeginUpdate(clock_.Millisecs());
         UpdateGame(*this);
+        if (int difficulty = std::exchange(watchOffer.requested, 0)) {
+            std::optional<std::filesystem::path> best = replay::BestRun(difficulty);
+            if (best) Watch(best->string());
+        }
     }
     if (recorder_) {
         recorder_->EndUpdate();
@@ -129,6 +139,9 @@ void MyGame::UpdateWatching() {
 
 void MyGame::RunFinished(const replay::Recording& run) {
     std::vector<std::uint8_t> bytes = replay::Encode(run);
+    int difficulty = run.header.difficulty;
+    replay::RunFinished(bytes, difficulty, run.header.score);
+    if (difficulty >= 1 && difficulty <= 3) watchOffer.kept[difficulty] = replay::BestRun(difficulty).has_value();
     if (recordFile_.empty()) return;
     ++runsRecorded_;
     std::string file = runsRecorded_ == 1 ? recordFile_ : recordFile_ + "." + std::to_string(runsRecorded_);
