@@ -8,10 +8,15 @@ namespace replay {
 
 class ReplayScreens final : public yorv::Screens {
 public:
+    // Watching shows how to speed up and leave for this many updates at the start.
+    explicit ReplayScreens(int captionUpdates = 0) : captionUpdates_(captionUpdates) {}
     void Loading() override;
     void Menu() override {}
     void RunRecorded() override {}
     void Overlays() override;
+
+private:
+    int captionUpdates_;
 };
 
 }  // namespace replay

@@ -254,10 +254,10 @@ void WatchBestRun(int entries) {
     int difficulty = flow.menuPos[kMenuListHighlight] + 1;
     if (difficulty < 1 || difficulty > 3 || !watchOffer.kept[difficulty]) return;
     ResetDraw();
-    SetSize(0.5f);
+    SetSize(0.6f);
     SetCol(255, 240, 160);
     float x = static_cast<float>(view.jscrw) * 0.25f;
-    float y = static_cast<float>(view.jscrh - 48 * entries - 40);
+    float y = static_cast<float>(view.jscrh - 48 * entries - 36);
     bool clicked = TBut(x, y, "Watch best run (V)", 0, 40) != 0;
     if ((clicked || Held(kButton4)) && Unlocked()) {
         Act(kSoundSelect);

@@ -36,7 +36,7 @@ private:
     explicit Watching(replay::Recording run);
 
     replay::Playback playback_;
-    replay::ReplayScreens screens_;
+    replay::ReplayScreens screens_{180};
     int holdUpdates_ = 120;  // the last picture stays this long
     // What watching changes and puts back.
     Ports ports_;
