@@ -456,10 +456,7 @@ std::string ReadHeader(std::span<const std::uint8_t> bytes, const Limits& limits
 }  // namespace
 
 std::vector<std::uint8_t> Encode(const Recording& recording) {
-    const Header& h = recording.header;
-    std::string_view gameVersion = Clip(h.gameVersion, kMostGameVersionBytes);
-    std::string_view name = Clip(h.name, kMostNameBytes);
-
+    // The body, allocated once at its size, deflated into room for its worst case.
     CountingSink counter;
     Writer counting(counter);
     WriteBody(counting, recording);
@@ -471,9 +468,22 @@ std::vector<std::uint8_t> Encode(const Recording& recording) {
 
     z_stream z{};
     deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, MAX_MEM_LEVEL, Z_DEFAULT_STRATEGY);
-    std::size_t headerBytes = kFixedHeaderBytes + gameVersion.size() + name.size();
+    std::vector<std::uint8_t> compressed(deflateBound(&z, static_cast<uLong>(body.size())));
+    z.next_in = body.data();
+    z.avail_in = static_cast<uInt>(body.size());
+    z.next_out = compressed.data();
+    z.avail_out = static_cast<uInt>(compressed.size());
+    [[maybe_unused]] int status = deflate(&z, Z_FINISH);
+    assert(status == Z_STREAM_END);
+    compressed.resize(z.total_out);
+    deflateEnd(&z);
+
+    // The file, allocated once at its size.
+    const Header& h = recording.header;
+    std::string_view gameVersion = Clip(h.gameVersion, kMostGameVersionBytes);
+    std::string_view name = Clip(h.name, kMostNameBytes);
     std::vector<std::uint8_t> file;
-    file.reserve(headerBytes + deflateBound(&z, static_cast<uLong>(body.size())) + kChecksumBytes);
+    file.reserve(kFixedHeaderBytes + gameVersion.size() + name.size() + compressed.size() + kChecksumBytes);
     VectorSink fileSink{file};
     Writer w(fileSink);
     w.Bytes(kMagic);
@@ -491,20 +501,8 @@ std::vector<std::uint8_t> Encode(const Recording& recording) {
     w.U8(static_cast<std::uint8_t>(h.endReason));
     w.U32(static_cast<std::uint32_t>(recording.Updates()));
     w.U32(static_cast<std::uint32_t>(body.size()));
-    w.U32(0);  // the compressed size, known below
-
-    // Deflate straight into the room reserved after the header.
-    file.resize(file.capacity());
-    z.next_in = body.data();
-    z.avail_in = static_cast<uInt>(body.size());
-    z.next_out = file.data() + headerBytes;
-    z.avail_out = static_cast<uInt>(file.size() - headerBytes - kChecksumBytes);
-    [[maybe_unused]] int status = deflate(&z, Z_FINISH);
-    assert(status == Z_STREAM_END);
-    std::size_t compressed = z.total_out;
-    deflateEnd(&z);
-    file.resize(headerBytes + compressed);
-    for (int i = 0; i < 4; ++i) file[headerBytes - 4 + i] = static_cast<std::uint8_t>(compressed >> (8 * i));
+    w.U32(static_cast<std::uint32_t>(compressed.size()));
+    w.Bytes(compressed);
     w.U32(static_cast<std::uint32_t>(crc32_z(0, file.data(), file.size())));
     return file;
 }
