@@ -15,8 +15,10 @@ constexpr int kMaxLimit = 100;
 // Deeper pages cost the database a walk past every row before them.
 constexpr int kMaxOffset = 100000;
 
-// A JSON string of ASCII text. "<", ">" and "&" are escaped too, so the text may also stand in
-// an HTML script; bytes outside ASCII, which no valid submission holds, become U+FFFD.
+}  // namespace
+
+// "<", ">" and "&" are escaped too, so the text may also stand in an HTML script; bytes outside
+// ASCII, which no valid submission holds, become U+FFFD.
 std::string JsonString(std::string_view text) {
     std::string json = "\"";
     for (char c : text) {
@@ -37,6 +39,29 @@ std::string JsonString(std::string_view text) {
     return json + "\"";
 }
 
+Reply JsonReply(int status, std::string body, std::string note) {
+    Reply reply{status, std::move(body) + "\n", std::move(note)};
+    reply.contentType = "application/json";
+    // Public tables: community sites may read them from their own pages; never stale.
+    reply.headers = "Access-Control-Allow-Origin: *\r\nCache-Control: no-cache\r\n";
+    return reply;
+}
+
+std::string ReplayFileName(std::string_view name, int difficulty) {
+    static const char* const kDifficultyNames[] = {"easy", "normal", "hard"};
+    std::string file;
+    for (char c : name) {
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+        file += plain ? c : '_';
+    }
+    while (!file.empty() && file.back() == '_') file.pop_back();
+    if (file.empty()) file = "run";
+    std::string level = difficulty >= 1 && difficulty <= kDifficulties ? kDifficultyNames[difficulty - 1] : "run";
+    return file + "-" + level + ".orvreplay";
+}
+
+namespace {
+
 // ISO 8601 in UTC, to the second.
 std::string IsoTime(std::int64_t millis) {
     using namespace std::chrono;
@@ -52,18 +77,14 @@ std::string IsoTime(std::int64_t millis) {
 }
 
 std::string EntryJson(const RankedEntry& entry, const std::string& lead) {
+    std::string run = entry.verified && entry.replay > 0 ? ",\"replay\":" + std::to_string(entry.replay) : "";
     return "{" + lead + "\"rank\":" + std::to_string(entry.rank) + ",\"name\":" + JsonString(AnswerName(entry.name)) +
            ",\"score\":" + std::to_string(entry.score) + ",\"count\":" + std::to_string(entry.count) +
-           ",\"achieved\":" + JsonString(IsoTime(entry.achieved)) + "}";
+           ",\"achieved\":" + JsonString(IsoTime(entry.achieved)) +
+           ",\"verified\":" + (entry.verified ? "true" : "false") + run + "}";
 }
 
-Reply Json(int status, std::string body, std::string note) {
-    Reply reply{status, std::move(body) + "\n", std::move(note)};
-    reply.contentType = "application/json";
-    // Public tables: community sites may read them from their own pages; never stale.
-    reply.headers = "Access-Control-Allow-Origin: *\r\nCache-Control: no-cache\r\n";
-    return reply;
-}
+Reply Json(int status, std::string body, std::string note) { return JsonReply(status, std::move(body), std::move(note)); }
 
 Reply Error(int status, const std::string& message, std::string note) {
     return Json(status, "{\"error\":" + JsonString(message) + "}", std::move(note));
@@ -117,12 +138,32 @@ Reply PlayerReply(std::string_view identity, ScoreStore& store) {
                 "api: player " + std::string(identity));
 }
 
+Reply Download(std::string_view id, ScoreStore& store) {
+    bool valid = !id.empty() && id.size() <= 18 && id[0] != '0';
+    std::int64_t number = 0;
+    for (char c : id) {
+        valid = valid && c >= '0' && c <= '9';
+        if (valid) number = number * 10 + (c - '0');
+    }
+    if (!valid) return Error(400, "a replay is named by its number", "api: bad replay number");
+    std::optional<ReplayDownload> run = store.Replay(number);
+    if (!run) return Error(404, "no such verified run", "api: no replay " + std::string(id));
+    Reply reply{200, std::move(run->bytes), "api: replay " + std::string(id), "application/octet-stream"};
+    // A run never changes once stored, so it may be kept.
+    reply.headers = "Content-Disposition: attachment; filename=\"" + ReplayFileName(run->name, run->difficulty) +
+                    "\"\r\nAccess-Control-Allow-Origin: *\r\nCache-Control: public, max-age=86400\r\n"
+                    "X-Content-Type-Options: nosniff\r\n";
+    return reply;
+}
+
 }  // namespace
 
 Reply HandleApi(std::string_view path, std::string_view query, ScoreStore& store) {
     constexpr std::string_view kPlayerPrefix = "/api/player/";
+    constexpr std::string_view kReplayPrefix = "/api/replays/";
     if (path == "/api/scores") return Scores(query, store);
     if (path.starts_with(kPlayerPrefix)) return PlayerReply(path.substr(kPlayerPrefix.size()), store);
+    if (path.starts_with(kReplayPrefix)) return Download(path.substr(kReplayPrefix.size()), store);
     return Error(404, "unknown path", "api: unknown path");
 }
 

@@ -37,6 +37,11 @@ constexpr int kAcceptPauseMillis = 100;
 // files (a database, its journal and shared memory, and a temporary file now and then).
 constexpr int kSpareDescriptors = 16;
 constexpr int kDescriptorsPerWorker = 4;
+// A verification holds its own database files and, while it starts a child, five more.
+constexpr int kDescriptorsPerVerifier = kDescriptorsPerWorker + 5;
+// Request bodies (replays) being read, waiting and being verified take at most this much memory
+// at once; an upload beyond it is answered 503 at once.
+constexpr size_t kBodyBudgetBytes = 64 << 20;
 constexpr int kRefusalLogMillis = 10000;
 
 std::atomic<int> gSignalStopEvent{-1};
@@ -155,16 +160,34 @@ int CapacityFor(const ServerConfig& config) {
     int capacity = config.maxConnections;
     if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
         auto usable = static_cast<std::int64_t>(limit.rlim_cur) - kSpareDescriptors -
-                      kDescriptorsPerWorker * static_cast<std::int64_t>(config.workers);
+                      kDescriptorsPerWorker * static_cast<std::int64_t>(config.workers) -
+                      kDescriptorsPerVerifier * static_cast<std::int64_t>(config.verifiers);
         capacity = static_cast<int>(std::clamp<std::int64_t>(usable, 1, capacity));
     }
     return capacity;
 }
 
-// One try at telling a client it is refused; a client that reads nothing gets nothing more.
-void SendOnce(int fd, const Reply& reply) {
-    std::string bytes = ResponseBytes(reply);
+// One try at telling a client something; a client that reads nothing gets nothing more.
+void SendOnce(int fd, const std::string& bytes) {
     [[maybe_unused]] ssize_t sent = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
+void SendOnce(int fd, const Reply& reply) { SendOnce(fd, ResponseBytes(reply)); }
+
+// A Content-Length value: decimal digits only, and never more than fits.
+std::optional<size_t> ContentLength(std::string_view text) {
+    if (text.empty() || text.size() > 12) return std::nullopt;
+    size_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<size_t>(c - '0');
+    }
+    return value;
+}
+
+bool SameWord(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 Reply Refusal(int status, std::string note, int retryAfterSeconds = 0) {
@@ -185,7 +208,7 @@ void OnStopSignal(int) {
 bool HttpServer::Later(const Deadline& a, const Deadline& b) { return a.atMillis > b.atMillis; }
 
 struct HttpServer::Connection {
-    enum class Phase { Reading, Working, Writing, Draining };
+    enum class Phase { Reading, ReadingBody, Working, Writing, Draining };
     int fd = -1;
     std::uint64_t serial = 0;
     std::string peer;    // the address it connected from
@@ -197,6 +220,8 @@ struct HttpServer::Connection {
     Phase phase = Phase::Reading;
     std::string in;
     size_t searched = 0;  // bytes of in already searched for the end of the head
+    size_t headLength = 0;
+    size_t bodyLength = 0;  // a POST's Content-Length, counted in bodyBytesHeld_ until it closes
     std::string out;
     size_t sent = 0;
     size_t drained = 0;
@@ -221,10 +246,14 @@ HttpServer::HttpServer(const ServerConfig& config, Handler handler, Log log, Met
     }
     pool_ = std::make_unique<WorkerPool>(static_cast<size_t>(std::max(config_.workers, 1)),
                                          static_cast<size_t>(std::max(config_.queueLength, 1)));
+    verifiers_ = std::make_unique<WorkerPool>(static_cast<size_t>(std::max(config_.verifiers, 1)),
+                                              static_cast<size_t>(std::max(config_.verifyQueueLength, 1)));
 }
 
 HttpServer::~HttpServer() {
-    pool_.reset();  // finishes the work already queued; its replies are not sent
+    // Both finish the work already queued; its replies are not sent.
+    verifiers_.reset();
+    pool_.reset();
     int expected = stopEvent_;
     gSignalStopEvent.compare_exchange_strong(expected, -1);
     while (!connections_.empty()) Close(connections_.begin()->first);
@@ -386,6 +415,7 @@ void HttpServer::OnEvent(int fd, std::uint32_t events) {
     Connection& c = *found->second;
     switch (c.phase) {
         case Connection::Phase::Reading: return ReadRequest(c);
+        case Connection::Phase::ReadingBody: return ReadBody(c);
         case Connection::Phase::Working: return;  // not watched meanwhile
         case Connection::Phase::Writing: return Write(c);
         case Connection::Phase::Draining: return (events & (EPOLLIN | EPOLLHUP | EPOLLERR)) ? Drain(c) : void();
@@ -404,36 +434,99 @@ void HttpServer::ReadRequest(Connection& c) {
         c.in.append(buffer, static_cast<size_t>(count));
         size_t length = HeadLength(c.in, c.searched);
         c.searched = c.in.size();
-        if (length > 0 && length <= kMaxHeadBytes) return Dispatch(c, length);
+        if (length > 0 && length <= kMaxHeadBytes) return HeadComplete(c, length);
         if (length > 0 || c.in.size() > kMaxHeadBytes)
             return Respond(c, Refusal(431, "head too long"), true);
     }
 }
 
+void HttpServer::HeadComplete(Connection& c, size_t headLength) {
+    std::string_view head = std::string_view(c.in).substr(0, headLength);
+    if (!head.starts_with("POST ")) return Dispatch(c, headLength);
+    // Only a body whose length is known up front is read, and only while the memory it may take
+    // is there to take.
+    std::optional<std::string_view> length = HeaderValue(head, "Content-Length");
+    if (!length || HeaderValue(head, "Transfer-Encoding")) return Respond(c, Refusal(411, "no Content-Length"), true);
+    std::optional<size_t> bytes = ContentLength(*length);
+    if (!bytes) return Respond(c, Refusal(400, "bad Content-Length"), true);
+    if (*bytes > config_.maxBodyBytes)
+        return Respond(c, Refusal(413, "body of " + std::to_string(*bytes) + " bytes"), true);
+    if (bodyBytesHeld_ + *bytes > kBodyBudgetBytes) {
+        metrics_.Refused(Metrics::Refusal::Uploads);
+        return Respond(c, Refusal(503, "too many uploads at once", 5), true);
+    }
+    bodyBytesHeld_ += *bytes;
+    c.bodyLength = *bytes;
+    c.headLength = headLength;
+    c.phase = Connection::Phase::ReadingBody;
+    c.in.reserve(headLength + *bytes);
+    std::optional<std::string_view> expect = HeaderValue(head, "Expect");
+    if (expect && SameWord(*expect, "100-continue") && c.in.size() < headLength + *bytes)
+        SendOnce(c.fd, "HTTP/1.1 100 Continue\r\n\r\n");
+    ReadBody(c);
+}
+
+void HttpServer::ReadBody(Connection& c) {
+    size_t whole = c.headLength + c.bodyLength;
+    char buffer[16384];
+    while (c.in.size() < whole) {
+        ssize_t count = recv(c.fd, buffer, std::min(sizeof buffer, whole - c.in.size()), 0);
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        if (count <= 0) return Close(c.fd);  // gone before the whole body arrived
+        c.in.append(buffer, static_cast<size_t>(count));
+    }
+    Dispatch(c, c.headLength);
+}
+
 void HttpServer::Dispatch(Connection& c, size_t headLength) {
     c.startMicros = MonotonicMicros();
+    bool hasBody = c.phase == Connection::Phase::ReadingBody;
+    // Bytes past a head without a body are read and dropped after the answer; a body was read
+    // to its declared end and no further.
+    bool more = !hasBody && c.in.size() > headLength;
+    std::string body;
+    if (hasBody) {
+        body = c.in.substr(headLength, c.bodyLength);
+        c.in.resize(headLength);
+        c.in.shrink_to_fit();
+    }
     std::string_view head = std::string_view(c.in).substr(0, headLength);
-    bool more = c.in.size() > headLength;
     if (!config_.trustedProxy.empty() && c.peer == config_.trustedProxy)
         if (std::optional<std::string> forwarded = ForwardedClient(head)) c.client = *forwarded;
-    Routed routed = handler_({head, c.client});
+    Routed routed = handler_({head, c.client, std::move(body)});
     if (!routed.work) return Respond(c, routed.reply, more);
     c.phase = Connection::Phase::Working;
     c.drainAfterWrite = more;
     // Unwatched while a worker has it: a client that resets meanwhile must not wake the loop.
     epoll_ctl(epoll_, EPOLL_CTL_DEL, c.fd, nullptr);
-    bool queued = pool_->TryPost([this, fd = c.fd, serial = c.serial, work = std::move(routed.work)](size_t worker) {
+    if (Post(c, routed)) return;
+    if (routed.verification) {
+        metrics_.Refused(Metrics::Refusal::VerifyBusy);
+        return Respond(c, Refusal(503, "verification queue full", 30), more);
+    }
+    metrics_.Refused(Metrics::Refusal::Busy);
+    Respond(c, Refusal(503, "database queue full", 1), more);
+}
+
+bool HttpServer::Post(Connection& c, Routed& routed) {
+    bool verification = routed.verification;
+    auto job = [this, fd = c.fd, serial = c.serial, verification, work = std::move(routed.work)](size_t worker) {
+        if (verification) metrics_.VerificationStarted();
         Finished finished{fd, serial, work(worker)};
+        if (verification) metrics_.VerificationEnded();
         {
             std::lock_guard<std::mutex> guard(doneLock_);
             done_.push_back(std::move(finished));
         }
         std::uint64_t one = 1;
         [[maybe_unused]] ssize_t written = write(doneEvent_, &one, sizeof one);
-    });
-    if (queued) return;
-    metrics_.Refused(Metrics::Refusal::Busy);
-    Respond(c, Refusal(503, "database queue full", 1), more);
+    };
+    if (!verification) return pool_->TryPost(std::move(job));
+    // Counted before it can start, so the gauge never goes below zero.
+    metrics_.VerificationQueued(1);
+    if (verifiers_->TryPost(std::move(job))) return true;
+    metrics_.VerificationQueued(-1);
+    return false;
 }
 
 void HttpServer::OnWorkDone() {
@@ -493,6 +586,7 @@ void HttpServer::Close(int fd) {
     Connection& c = *found->second;
     if (c.phase != Connection::Phase::Working) epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
     close(fd);
+    bodyBytesHeld_ -= c.bodyLength;
     auto members = byAddress_.find(c.group);
     members->second.erase(c.member);
     if (members->second.empty()) byAddress_.erase(members);
@@ -518,7 +612,7 @@ void HttpServer::ExpireOverdue() {
             continue;
         Connection& c = *found->second;
         if (c.phase == Connection::Phase::Working) continue;  // a worker answers it, then it has a new deadline
-        if (c.phase == Connection::Phase::Reading) {
+        if (c.phase == Connection::Phase::Reading || c.phase == Connection::Phase::ReadingBody) {
             Reply timeout = Refusal(408, "no complete request in time");
             LogRequest(c, timeout);
             metrics_.Answered(408, static_cast<double>(MonotonicMicros() - c.startMicros) / 1e6);

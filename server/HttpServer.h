@@ -1,8 +1,10 @@
 // The server's sockets: one network thread runs an epoll loop over the listening socket and
 // every open connection, so a slow or silent client never holds up the others, and database work
 // goes to a small pool of worker threads through a bounded queue, so a slow disk never holds up
-// accepting and answering. Each connection carries one request: its head is read (bounded in
-// size and time), routed, the answer written with "Connection: close" and the connection closed.
+// accepting and answering. Verifications, which take far longer, have a pool and queue of their
+// own, so they never hold up the database work. Each connection carries one request: its head
+// (and a POST's body, whose length it must give) is read, bounded in size and time, routed, the
+// answer written with "Connection: close" and the connection closed.
 //
 // No address can crowd out the others: each has a cap on open connections, and when the server
 // is full (its own cap, or out of descriptors) a newcomer takes the place of the oldest idle
@@ -37,12 +39,15 @@ struct ServerConfig {
     int maxPerAddress = 16;          // per client address (IPv6: per /64); 0 for no cap
     int workers = 2;                 // database worker threads
     int queueLength = 1024;          // requests waiting for a worker before more get 503
+    int verifiers = 1;               // verification threads
+    int verifyQueueLength = 16;      // verifications waiting before more get 503
+    size_t maxBodyBytes = 4 << 20;   // a POST body above this is refused 413
     std::string trustedProxy;        // a canonical numeric address, or ""
 };
 
 class HttpServer {
 public:
-    using Handler = std::function<Routed(const Request&)>;  // called on the network thread
+    using Handler = std::function<Routed(Request)>;  // called on the network thread
     using Log = std::function<void(const std::string& line)>;
 
     // Listens at once; throws std::runtime_error when the address cannot be bound.
@@ -84,7 +89,10 @@ private:
     void ResumeAcceptingWhenDue();
     void OnEvent(int fd, std::uint32_t events);
     void ReadRequest(Connection& c);
+    void HeadComplete(Connection& c, size_t headLength);
+    void ReadBody(Connection& c);
     void Dispatch(Connection& c, size_t headLength);
+    bool Post(Connection& c, Routed& routed);
     void OnWorkDone();
     void Drain(Connection& c);
     void Respond(Connection& c, const Reply& reply, bool drain);
@@ -110,6 +118,7 @@ private:
     int port_ = 0;
     std::int64_t acceptPausedUntil_ = 0;  // monotonic milliseconds; 0 while accepting
     std::uint64_t nextSerial_ = 0;
+    size_t bodyBytesHeld_ = 0;  // what the bodies being read and worked on may take
     std::unordered_map<int, std::unique_ptr<Connection>> connections_;
     // Per client address (IPv6: per /64), its connections' descriptors, oldest first.
     std::unordered_map<std::string, std::list<int>> byAddress_;
@@ -118,7 +127,9 @@ private:
     std::int64_t nextRefusalLog_ = 0;
     std::mutex doneLock_;
     std::vector<Finished> done_;  // replies from the workers, taken by the network thread
-    std::unique_ptr<WorkerPool> pool_;  // last: its threads go before what they report to
+    // Last: their threads go before what they report to.
+    std::unique_ptr<WorkerPool> pool_;
+    std::unique_ptr<WorkerPool> verifiers_;
 };
 
 }  // namespace scoreserver

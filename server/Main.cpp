@@ -14,6 +14,7 @@
 #include "ScoreService.h"
 #include "ScoreStore.h"
 #include "SqliteStore.h"
+#include "Verifier.h"
 
 using namespace scoreserver;
 
@@ -46,19 +47,25 @@ std::string DatabaseLocation(const Options& options) {
 
 int Serve(const Options& options) {
     std::string location = DatabaseLocation(options);
-    std::vector<std::unique_ptr<ScoreStore>> stores;
-    for (int i = 0; i < options.server.workers; ++i) stores.push_back(OpenStore(location));
+    Ranking ranking = options.requireVerified ? Ranking::VerifiedOnly : Ranking::AllScores;
+    std::vector<std::unique_ptr<ScoreStore>> stores, verifierStores;
+    for (int i = 0; i < options.server.workers; ++i) stores.push_back(OpenStore(location, ranking));
+    for (int i = 0; i < options.server.verifiers; ++i) verifierStores.push_back(OpenStore(location, ranking));
     std::string shown = stores.front()->Location();
     Metrics metrics;
     metrics.Players(stores.front()->Tables().players);
-    ScoreService service(std::move(stores), NowMillis, metrics,
-                         RateLimit(options.submissionsPerMinute, options.submissionBurst));
+    ScoreService service(std::move(stores), std::move(verifierStores), NowMillis, metrics,
+                         RateLimit(options.submissionsPerMinute, options.submissionBurst), options.verifier);
     HttpServer server(
-        options.server, [&service](const Request& request) { return service.Route(request); }, PrintLine, metrics);
+        options.server, [&service](Request request) { return service.Route(std::move(request)); }, PrintLine,
+        metrics);
     server.StopOnSignals();
     PrintLine("orvanel-score-server listening on " + options.server.bind + " port " + std::to_string(server.Port()) +
-              ", tables in " + shown + ", " + std::to_string(server.Capacity()) + " connections at most");
+              ", tables in " + shown + ", " + std::to_string(server.Capacity()) + " connections at most, " +
+              std::to_string(options.server.verifiers) + " verifier(s)" +
+              (options.requireVerified ? ", verified scores only" : ""));
     server.Run();
+    service.StopVerifying();
     PrintLine("orvanel-score-server stopped");
     return 0;
 }
@@ -95,6 +102,8 @@ int Admin(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A child the server started to verify one replay.
+    if (argc == 2 && argv[1] == kVerifyFlag) return RunVerifyChild();
     std::string error;
     std::optional<Options> options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options) {

@@ -27,6 +27,11 @@ void Metrics::Answered(int status, double seconds) {
     microsecondsTotal_.fetch_add(static_cast<std::uint64_t>(std::max(seconds, 0.0) * 1e6), std::memory_order_relaxed);
 }
 
+void Metrics::Verified(Verification verdict, double cpuSeconds) {
+    verifications_[static_cast<size_t>(verdict)].fetch_add(1, std::memory_order_relaxed);
+    verifyCpuMicros_.fetch_add(static_cast<std::uint64_t>(std::max(cpuSeconds, 0.0) * 1e6), std::memory_order_relaxed);
+}
+
 void Metrics::Players(const std::array<int, kDifficulties>& players) {
     for (size_t d = 0; d < players.size(); ++d) players_[d].store(players[d], std::memory_order_relaxed);
 }
@@ -57,11 +62,24 @@ std::string Metrics::Text() const {
     out += "orvanel_connections_open " + std::to_string(open_.load()) + "\n";
     Family(out, "orvanel_connections_refused_total", "counter",
            "Connections answered 503 at once: too many from one address, the server full, out of "
-           "descriptors, or the database queue full.");
-    const char* reasons[] = {"per_address", "capacity", "descriptors", "busy"};
+           "descriptors, the database or verification queue full, or too many uploads at once.");
+    const char* reasons[] = {"per_address", "capacity", "descriptors", "busy", "verification_busy", "uploads"};
     for (size_t i = 0; i < refused_.size(); ++i)
         out += std::string("orvanel_connections_refused_total{reason=\"") + reasons[i] + "\"} " +
                std::to_string(refused_[i].load()) + "\n";
+    Family(out, "orvanel_verifications_total", "counter",
+           "Uploaded replays by verdict; failed: the verifier crashed or ran out of time.");
+    const char* verdicts[] = {"valid", "invalid", "other_version", "unreadable", "failed"};
+    for (size_t i = 0; i < verifications_.size(); ++i)
+        out += std::string("orvanel_verifications_total{verdict=\"") + verdicts[i] + "\"} " +
+               std::to_string(verifications_[i].load()) + "\n";
+    Family(out, "orvanel_verification_cpu_seconds_total", "counter", "CPU time the verifications used.");
+    out += "orvanel_verification_cpu_seconds_total " +
+           Seconds(static_cast<double>(verifyCpuMicros_.load()) / 1e6) + "\n";
+    Family(out, "orvanel_verifications_waiting", "gauge", "Uploaded replays waiting for a verifier.");
+    out += "orvanel_verifications_waiting " + std::to_string(verifyWaiting_.load()) + "\n";
+    Family(out, "orvanel_verifications_running", "gauge", "Replays being verified now.");
+    out += "orvanel_verifications_running " + std::to_string(verifyRunning_.load()) + "\n";
     return out;
 }
 

@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
@@ -20,7 +22,7 @@ std::optional<int> Number(const std::string& text, int low, int high) {
 struct OptionSpec {
     const char* flag;
     const char* variable;
-    const char* value;
+    const char* value;  // nullptr for a flag that takes none (its variable holds 1 or 0)
     const char* help;
     // Takes the value; false when it is not one the option accepts.
     std::function<bool(Options&, const std::string&)> apply;
@@ -40,6 +42,21 @@ std::function<bool(Options&, const std::string&)> Integer(int low, int high, int
         if (value) options.*field = *value;
         return value.has_value();
     };
+}
+
+std::function<bool(Options&, const std::string&)> Integer(int low, int high, int VerifierConfig::*field) {
+    return [=](Options& options, const std::string& text) {
+        std::optional<int> value = Number(text, low, high);
+        if (value) options.verifier.*field = *value;
+        return value.has_value();
+    };
+}
+
+// The cores this process may run on.
+int Cores() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return std::max(CPU_COUNT(&set), 1);
 }
 
 const std::vector<OptionSpec>& Specs() {
@@ -76,6 +93,28 @@ const std::vector<OptionSpec>& Specs() {
              if (address) o.server.trustedProxy = *address;
              return address.has_value();
          }},
+        {"--require-verified", "ORVANEL_SCORE_REQUIRE_VERIFIED", nullptr,
+         "rank only scores whose replay the server has played again",
+         [](Options& o, const std::string& v) {
+             o.requireVerified = v == "1" || v == "yes" || v == "true";
+             return o.requireVerified || v == "0" || v == "no" || v == "false";
+         }},
+        {"--verifiers", "ORVANEL_SCORE_VERIFIERS", "N", "replays verified at once (default: one per core)",
+         Integer(1, 256, 1, &ServerConfig::verifiers)},
+        {"--verify-queue", "ORVANEL_SCORE_VERIFY_QUEUE",
+         "N", "replays waiting for verification before more get 503 (default 16)",
+         Integer(1, 4096, 1, &ServerConfig::verifyQueueLength)},
+        {"--verify-cpu", "ORVANEL_SCORE_VERIFY_CPU", "S", "CPU seconds one verification may use (default 10)",
+         Integer(1, 3600, &VerifierConfig::cpuSeconds)},
+        {"--verify-timeout", "ORVANEL_SCORE_VERIFY_TIMEOUT",
+         "S", "seconds one verification may take in all (default 30)",
+         Integer(1, 3600, &VerifierConfig::wallSeconds)},
+        {"--verify-memory", "ORVANEL_SCORE_VERIFY_MEMORY",
+         "MIB", "address space of one verification in MiB (default 1024)",
+         Integer(64, 1 << 20, &VerifierConfig::memoryMiB)},
+        {"--verifier", "ORVANEL_SCORE_VERIFIER",
+         "PROGRAM", "runs the verification, e.g. a sandbox wrapper (default: this program)",
+         [](Options& o, const std::string& v) { return !(o.verifier.program = v).empty(); }},
     };
     return specs;
 }
@@ -91,6 +130,7 @@ const OptionSpec* Find(const std::string& flag) {
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error,
                                     const Environment& environment) {
     Options options;
+    options.server.verifiers = Cores();
     for (const OptionSpec& spec : Specs()) {
         const char* value = environment ? environment(spec.variable) : std::getenv(spec.variable);
         if (!value || !*value) continue;
@@ -114,6 +154,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         if (!spec) {
             error = "unknown option: " + option;
             return std::nullopt;
+        }
+        if (!spec->value) {
+            spec->apply(options, "1");
+            continue;
         }
         if (i + 1 >= args.size() || args[i + 1].empty()) {
             error = option + " needs a value";
@@ -142,11 +186,13 @@ std::string UsageText() {
         left.resize(std::max<size_t>(left.size() + 1, 30), ' ');
         text += left + help + "\n";
     };
-    for (const OptionSpec& spec : Specs()) line(std::string("  ") + spec.flag + " " + spec.value, spec.help);
+    for (const OptionSpec& spec : Specs())
+        line(std::string("  ") + spec.flag + (spec.value ? std::string(" ") + spec.value : ""), spec.help);
     line("  --version", "show the version");
     line("  --help", "show this text");
     text += "Every option may also come from an environment variable; a flag wins over it:\n";
-    for (const OptionSpec& spec : Specs()) line(std::string("  ") + spec.flag, spec.variable);
+    for (const OptionSpec& spec : Specs())
+        line(std::string("  ") + spec.flag, std::string(spec.variable) + (spec.value ? "" : " (1 or 0)"));
     text += "The default database is " + DefaultDatabasePath() + " (its folder is made when missing).\n";
     return text;
 }

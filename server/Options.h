@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "HttpServer.h"
+#include "Verifier.h"
 
 namespace scoreserver {
 
@@ -16,6 +17,8 @@ struct Options {
     std::string database;        // "" until chosen: DefaultDatabasePath() then
     int submissionsPerMinute = 30;  // per client address; 0 for no limit
     int submissionBurst = 10;
+    bool requireVerified = false;  // rank only scores a replay has verified
+    VerifierConfig verifier;
     bool help = false;
     bool version = false;
     std::vector<std::string> admin;  // "admin COMMAND ARGS...": the command and its arguments

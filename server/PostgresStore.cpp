@@ -42,29 +42,89 @@ INSERT INTO player_counts
         ON b.difficulty = d AND b.slot = s
     WHERE NOT EXISTS (SELECT 1 FROM player_counts);
 
--- Per difficulty the five best (a row with no name when nobody holds a score there), each row
--- with the difficulty's player count.
-CREATE OR REPLACE FUNCTION orvanel_tables()
-RETURNS TABLE(difficulty integer, name text, score integer, count integer, achieved bigint, players bigint)
+-- Verified scores and the uploaded replays, added to a database of any earlier version. The
+-- verified score is kept beside the best so that a higher unverified claim never takes its place.
+DO $$
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM information_schema.columns WHERE table_schema = current_schema()
+                   AND table_name = 'bests' AND column_name = 'verified_replay') THEN
+        ALTER TABLE bests ADD COLUMN verified_score integer NOT NULL DEFAULT 0,
+                          ADD COLUMN verified_count integer NOT NULL DEFAULT 0,
+                          ADD COLUMN verified_achieved bigint NOT NULL DEFAULT 0,
+                          ADD COLUMN verified_replay bigint;
+        CREATE INDEX bests_verified_rank ON bests(difficulty, verified_score DESC, verified_achieved, identity)
+            WHERE verified_replay IS NOT NULL;
+        ALTER TABLE player_counts ADD COLUMN verified bigint NOT NULL DEFAULT 0;
+    END IF;
+END
+$$;
+CREATE TABLE IF NOT EXISTS replays(
+    id bigserial PRIMARY KEY,
+    identity text NOT NULL,
+    difficulty integer NOT NULL,
+    name text NOT NULL,
+    score integer NOT NULL,
+    updates integer NOT NULL,
+    verdict text NOT NULL,
+    reason text NOT NULL,
+    game_version text NOT NULL,
+    received bigint NOT NULL,
+    bytes bytea NOT NULL
+);
+CREATE INDEX IF NOT EXISTS replays_run ON replays(identity, difficulty, verdict, score);
+
+-- Per difficulty the five best (a row with no name when nobody holds a place there), each row
+-- with the difficulty's player count; p_verified ranks each identity's verified score alone.
+CREATE OR REPLACE FUNCTION orvanel_board(p_verified boolean)
+RETURNS TABLE(difficulty integer, name text, score integer, count integer, achieved bigint, verified boolean,
+              players bigint)
 LANGUAGE sql STABLE AS $$
-    SELECT d.difficulty, t.name, t.score, t.count, t.achieved,
-           (SELECT sum(c.players) FROM player_counts c WHERE c.difficulty = d.difficulty)::bigint
+    SELECT d.difficulty, t.name, t.score, t.count, t.achieved, t.verified,
+           (SELECT CASE WHEN p_verified THEN sum(c.verified) ELSE sum(c.players) END
+            FROM player_counts c WHERE c.difficulty = d.difficulty)::bigint
     FROM generate_series(1, 3) AS d(difficulty)
     LEFT JOIN LATERAL (
-        SELECT p.name, b.score, b.count, b.achieved, b.identity
-        FROM bests b JOIN players p USING (identity)
-        WHERE b.difficulty = d.difficulty
-        ORDER BY b.score DESC, b.achieved, b.identity LIMIT 5) t ON true
+        (SELECT p.name, b.score, b.count, b.achieved, b.identity,
+                b.verified_replay IS NOT NULL AND b.verified_score = b.score AS verified
+         FROM bests b JOIN players p USING (identity)
+         WHERE b.difficulty = d.difficulty AND NOT p_verified
+         ORDER BY b.score DESC, b.achieved, b.identity LIMIT 5)
+        UNION ALL
+        (SELECT p.name, b.verified_score, b.verified_count, b.verified_achieved, b.identity, true
+         FROM bests b JOIN players p USING (identity)
+         WHERE b.difficulty = d.difficulty AND p_verified AND b.verified_replay IS NOT NULL
+         ORDER BY b.verified_score DESC, b.verified_achieved, b.identity LIMIT 5)) t ON true
     ORDER BY d.difficulty, t.score DESC, t.achieved, t.identity
 $$;
 
-CREATE OR REPLACE FUNCTION orvanel_submit(p_identity text, p_name text, p_now bigint, p_scores integer[],
-                                          p_counts integer[])
-RETURNS TABLE(difficulty integer, name text, score integer, count integer, achieved bigint, players bigint)
+-- The best's score verified by the replay; the identity counted among the verified once.
+CREATE OR REPLACE FUNCTION orvanel_mark_verified(p_identity text, p_difficulty integer, p_replay bigint)
+RETURNS void
+LANGUAGE plpgsql AS $$
+DECLARE
+    was_verified boolean;
+BEGIN
+    SELECT b.verified_replay IS NOT NULL INTO was_verified FROM bests b
+        WHERE b.identity = p_identity AND b.difficulty = p_difficulty;
+    UPDATE bests b SET verified_score = b.score, verified_count = b.count, verified_achieved = b.achieved,
+                       verified_replay = p_replay
+        WHERE b.identity = p_identity AND b.difficulty = p_difficulty;
+    IF NOT was_verified THEN
+        UPDATE player_counts c SET verified = c.verified + 1
+            WHERE c.difficulty = p_difficulty AND c.slot = (hashtext(p_identity) & 15);
+    END IF;
+END
+$$;
+
+CREATE OR REPLACE FUNCTION orvanel_submit_bests(p_identity text, p_name text, p_now bigint, p_scores integer[],
+                                                p_counts integer[], p_verified boolean)
+RETURNS TABLE(difficulty integer, name text, score integer, count integer, achieved bigint, verified boolean,
+              players bigint)
 LANGUAGE plpgsql AS $$
 DECLARE
     d integer;
     inserted boolean;
+    run bigint;
 BEGIN
     -- Locks the identity's row even when the name is unchanged: one identity's submissions
     -- through several servers take turns.
@@ -80,12 +140,58 @@ BEGIN
                 SET score = excluded.score, count = excluded.count, achieved = excluded.achieved
                 WHERE excluded.score > b.score
             RETURNING b.xmax = 0 INTO inserted;
+        CONTINUE WHEN inserted IS NULL;
         IF inserted THEN
             UPDATE player_counts c SET players = c.players + 1
                 WHERE c.difficulty = d AND c.slot = (hashtext(p_identity) & 15);
         END IF;
+        -- Its replay may have come first.
+        SELECT r.id INTO run FROM replays r
+            WHERE r.identity = p_identity AND r.difficulty = d AND r.verdict = 'valid' AND r.score = p_scores[d]
+            ORDER BY r.id LIMIT 1;
+        IF FOUND THEN
+            PERFORM orvanel_mark_verified(p_identity, d, run);
+        END IF;
     END LOOP;
-    RETURN QUERY SELECT * FROM orvanel_tables();
+    RETURN QUERY SELECT * FROM orvanel_board(p_verified);
+END
+$$;
+
+-- Keeps an upload, marks the best it verifies, and keeps of the identity's replays of that
+-- difficulty only the verified one and the p_keep latest.
+CREATE OR REPLACE FUNCTION orvanel_add_replay(p_identity text, p_difficulty integer, p_name text, p_score integer,
+                                              p_updates integer, p_verdict text, p_reason text,
+                                              p_game_version text, p_received bigint, p_bytes bytea, p_keep integer)
+RETURNS TABLE(id bigint, verified boolean)
+LANGUAGE plpgsql AS $$
+DECLARE
+    run bigint;
+    best_score integer;
+    best_run bigint;
+    best_verified_score integer;
+    matches boolean := false;
+BEGIN
+    PERFORM 1 FROM players p WHERE p.identity = p_identity FOR UPDATE;
+    INSERT INTO replays AS r(identity, difficulty, name, score, updates, verdict, reason, game_version, received,
+                             bytes)
+        VALUES (p_identity, p_difficulty, p_name, p_score, p_updates, p_verdict, p_reason, p_game_version,
+                p_received, p_bytes)
+        RETURNING r.id INTO run;
+    IF p_verdict = 'valid' THEN
+        SELECT b.score, b.verified_replay, b.verified_score INTO best_score, best_run, best_verified_score
+            FROM bests b WHERE b.identity = p_identity AND b.difficulty = p_difficulty FOR UPDATE;
+        matches := FOUND AND best_score = p_score;
+        -- A score verified by an earlier run keeps that run.
+        IF matches AND (best_run IS NULL OR best_verified_score < p_score) THEN
+            PERFORM orvanel_mark_verified(p_identity, p_difficulty, run);
+        END IF;
+    END IF;
+    DELETE FROM replays r WHERE r.identity = p_identity AND r.difficulty = p_difficulty
+        AND r.id NOT IN (SELECT k.id FROM replays k WHERE k.identity = p_identity AND k.difficulty = p_difficulty
+                         ORDER BY k.id DESC LIMIT p_keep)
+        AND r.id IS DISTINCT FROM (SELECT b.verified_replay FROM bests b
+                                   WHERE b.identity = p_identity AND b.difficulty = p_difficulty);
+    RETURN QUERY SELECT run, matches;
 END
 $$;
 
@@ -93,15 +199,21 @@ CREATE OR REPLACE FUNCTION orvanel_remove_player(p_identity text) RETURNS boolea
 LANGUAGE plpgsql AS $$
 DECLARE
     d integer;
+    known boolean;
+    was_verified boolean;
 BEGIN
     PERFORM 1 FROM players p WHERE p.identity = p_identity FOR UPDATE;
-    IF NOT FOUND THEN
+    known := FOUND;
+    DELETE FROM replays r WHERE r.identity = p_identity;
+    IF NOT known THEN
         RETURN false;
     END IF;
     FOR d IN 1..3 LOOP
-        DELETE FROM bests b WHERE b.identity = p_identity AND b.difficulty = d;
+        DELETE FROM bests b WHERE b.identity = p_identity AND b.difficulty = d
+            RETURNING b.verified_replay IS NOT NULL INTO was_verified;
         IF FOUND THEN
-            UPDATE player_counts c SET players = c.players - 1
+            UPDATE player_counts c SET players = c.players - 1,
+                                       verified = c.verified - (CASE WHEN was_verified THEN 1 ELSE 0 END)
                 WHERE c.difficulty = d AND c.slot = (hashtext(p_identity) & 15);
         END IF;
     END LOOP;
@@ -111,28 +223,34 @@ END
 $$;
 )sql";
 
-struct Statement {
-    const char* name;
-    const char* sql;
-};
+using Statement = std::pair<const char*, std::string>;  // name and SQL
 
-const Statement kSubmit{"submit", "SELECT * FROM orvanel_submit($1, $2, $3, $4, $5)"};
-const Statement kTables{"tables", "SELECT * FROM orvanel_tables()"};
-const Statement kTop{
-    "top",
-    "SELECT b.identity, p.name, b.score, b.count, b.achieved FROM bests b JOIN players p USING (identity) "
-    "WHERE b.difficulty = $1 ORDER BY b.score DESC, b.achieved, b.identity OFFSET $2 LIMIT $3"};
-// Rank = 1 + the entries ahead: equal scores rank by arrival, then by identity.
-const Statement kPlayer{
-    "player",
-    "SELECT p.identity, p.name, b.difficulty, b.score, b.count, b.achieved, 1 + (SELECT count(*) FROM bests o "
-    "WHERE o.difficulty = b.difficulty AND (o.score > b.score OR (o.score = b.score AND "
-    "(o.achieved, o.identity) < (b.achieved, b.identity)))) FROM players p LEFT JOIN bests b USING (identity) "
-    "WHERE p.identity = $1 ORDER BY b.difficulty"};
-const Statement kRemove{"remove", "SELECT orvanel_remove_player($1)"};
-// A hot standby answers but takes no writes.
-const Statement kCheck{"check", "SELECT current_setting('transaction_read_only') = 'off' AND NOT pg_is_in_recovery()"};
-const Statement kStatements[] = {kSubmit, kTables, kTop, kPlayer, kRemove, kCheck};
+// The statements every connection prepares, ranking as the store ranks.
+std::vector<Statement> StatementsFor(Ranking ranking) {
+    std::string verified = ranking == Ranking::VerifiedOnly ? "true" : "false";
+    return {
+        {"submit", "SELECT * FROM orvanel_submit_bests($1, $2, $3, $4, $5, " + verified + ")"},
+        {"tables", "SELECT * FROM orvanel_board(" + verified + ")"},
+        {"top", RankingSql("SELECT b.identity, p.name, $SCORE, $COUNT, $ACHIEVED, $VERIFIED, $REPLAY FROM bests b "
+                           "JOIN players p USING (identity) WHERE b.difficulty = $1 AND $HELD "
+                           "ORDER BY $SCORE DESC, $ACHIEVED, b.identity OFFSET $2 LIMIT $3",
+                           ranking)},
+        // Rank = 1 + the entries ahead: equal scores rank by arrival, then by identity.
+        {"player",
+         RankingSql("SELECT p.identity, p.name, b.difficulty, $SCORE, $COUNT, $ACHIEVED, 1 + (SELECT count(*) "
+                    "FROM bests o WHERE o.difficulty = b.difficulty AND $O_HELD AND ($O_SCORE > $SCORE OR "
+                    "($O_SCORE = $SCORE AND ($O_ACHIEVED, o.identity) < ($ACHIEVED, b.identity)))), $VERIFIED, "
+                    "$REPLAY FROM players p LEFT JOIN bests b ON b.identity = p.identity AND $HELD "
+                    "WHERE p.identity = $1 ORDER BY b.difficulty",
+                    ranking)},
+        {"remove", "SELECT orvanel_remove_player($1)"},
+        {"add_replay", "SELECT * FROM orvanel_add_replay($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)"},
+        // Read in binary: the file as it is, the rest as text.
+        {"replay", "SELECT name, difficulty::text, bytes FROM replays WHERE id = $1 AND verdict = 'valid'"},
+        // A hot standby answers but takes no writes.
+        {"check", "SELECT current_setting('transaction_read_only') = 'off' AND NOT pg_is_in_recovery()"},
+    };
+}
 
 std::int64_t Number(const char* text) {
     std::int64_t value = 0;
@@ -166,6 +284,11 @@ public:
     int Rows() const { return PQntuples(result_.get()); }
     bool Null(int row, int column) const { return PQgetisnull(result_.get(), row, column) != 0; }
     std::string Text(int row, int column) const { return PQgetvalue(result_.get(), row, column); }
+    // A column read in binary, as it is.
+    std::string Bytes(int row, int column) const {
+        return std::string(PQgetvalue(result_.get(), row, column),
+                           static_cast<size_t>(PQgetlength(result_.get(), row, column)));
+    }
     std::int64_t Integer(int row, int column) const { return Number(PQgetvalue(result_.get(), row, column)); }
     int Int(int row, int column) const { return static_cast<int>(Integer(row, column)); }
 
@@ -203,7 +326,10 @@ std::string PostgresLocation(const std::string& uri) {
     return "postgresql://" + login + host + (port.empty() ? "" : ":" + port) + "/" + database;
 }
 
-PostgresStore::PostgresStore(const std::string& uri) : uri_(uri), location_(PostgresLocation(uri)) { Connect(); }
+PostgresStore::PostgresStore(const std::string& uri, Ranking ranking)
+    : uri_(uri), location_(PostgresLocation(uri)), statements_(StatementsFor(ranking)) {
+    Connect();
+}
 
 PostgresStore::~PostgresStore() = default;
 
@@ -223,9 +349,9 @@ void PostgresStore::Connect() {
         Result schema(PQexec(connection_.get(), ("BEGIN;" + std::string(kSchema) + "COMMIT;").c_str()));
         if (!schema.Ok()) failure = "cannot create the tables: " + schema.Error();
     }
-    for (const Statement& statement : kStatements) {
+    for (const Statement& statement : statements_) {
         if (!failure.empty()) break;
-        Result prepared(PQprepare(connection_.get(), statement.name, statement.sql, 0, nullptr));
+        Result prepared(PQprepare(connection_.get(), statement.first, statement.second.c_str(), 0, nullptr));
         if (!prepared.Ok()) failure = prepared.Error();
     }
     if (failure.empty()) return;
@@ -236,23 +362,32 @@ void PostgresStore::Connect() {
 
 void PostgresStore::Fail(const std::string& what) const { throw StoreError(location_ + ": " + what); }
 
-PostgresStore::Result PostgresStore::RunOnce(const char* statement,
-                                             const std::initializer_list<std::string>& parameters) {
+PostgresStore::Result PostgresStore::RunOnce(const char* statement, const Call& call) {
     std::vector<const char*> values;
-    for (const std::string& parameter : parameters) values.push_back(parameter.c_str());
-    return Result(PQexecPrepared(connection_.get(), statement, static_cast<int>(values.size()), values.data(), nullptr,
-                                 nullptr, 0));
+    std::vector<int> lengths, formats;
+    for (const std::string& parameter : call.parameters) {
+        bool binary = static_cast<int>(values.size()) == call.binaryParameter;
+        values.push_back(parameter.data());
+        lengths.push_back(static_cast<int>(parameter.size()));
+        formats.push_back(binary ? 1 : 0);
+    }
+    return Result(PQexecPrepared(connection_.get(), statement, static_cast<int>(values.size()), values.data(),
+                                 lengths.data(), formats.data(), call.binaryResult ? 1 : 0));
 }
 
-PostgresStore::Result PostgresStore::Run(const char* statement, std::initializer_list<std::string> parameters) {
+PostgresStore::Result PostgresStore::Run(const char* statement, const Call& call) {
     if (!connection_) Connect();
-    Result result = RunOnce(statement, parameters);
+    Result result = RunOnce(statement, call);
     if (!result.Ok() && PQstatus(connection_.get()) == CONNECTION_BAD) {
         Connect();
-        result = RunOnce(statement, parameters);
+        result = RunOnce(statement, call);
     }
     if (!result.Ok()) Fail(result.Error());
     return result;
+}
+
+PostgresStore::Result PostgresStore::Run(const char* statement, std::initializer_list<std::string> parameters) {
+    return Run(statement, Call{parameters});
 }
 
 namespace {
@@ -263,6 +398,15 @@ std::string IntArray(const std::array<DifficultyBest, kDifficulties>& bests, int
     return text;
 }
 
+const char* VerdictText(ReplayVerdict verdict) {
+    switch (verdict) {
+        case ReplayVerdict::Valid: return "valid";
+        case ReplayVerdict::Invalid: return "invalid";
+        case ReplayVerdict::OtherVersion: break;
+    }
+    return "other-version";
+}
+
 }  // namespace
 
 OnlineTables PostgresStore::TablesOf(const Result& rows) {
@@ -270,9 +414,10 @@ OnlineTables PostgresStore::TablesOf(const Result& rows) {
     for (int row = 0; row < rows.Rows(); ++row) {
         size_t d = static_cast<size_t>(rows.Int(row, 0) - 1);
         if (d >= tables.top.size()) continue;
-        tables.players[d] = rows.Int(row, 5);
+        tables.players[d] = rows.Int(row, 6);
         if (!rows.Null(row, 1))
-            tables.top[d].push_back({rows.Text(row, 1), rows.Int(row, 2), rows.Int(row, 3), rows.Integer(row, 4)});
+            tables.top[d].push_back({rows.Text(row, 1), rows.Int(row, 2), rows.Int(row, 3), rows.Integer(row, 4),
+                                     rows.Text(row, 5) == "t"});
     }
     return tables;
 }
@@ -280,43 +425,61 @@ OnlineTables PostgresStore::TablesOf(const Result& rows) {
 OnlineTables PostgresStore::Submit(const Submission& submission, std::int64_t nowMillis) {
     // Submitting again with the same time changes nothing more, so a retry after a lost
     // connection is safe.
-    return TablesOf(Run(kSubmit.name, {submission.identity, submission.name, std::to_string(nowMillis),
-                                       IntArray(submission.bests, &DifficultyBest::score),
-                                       IntArray(submission.bests, &DifficultyBest::count)}));
+    return TablesOf(Run("submit", {submission.identity, submission.name, std::to_string(nowMillis),
+                                   IntArray(submission.bests, &DifficultyBest::score),
+                                   IntArray(submission.bests, &DifficultyBest::count)}));
 }
 
-OnlineTables PostgresStore::Tables() { return TablesOf(Run(kTables.name, {})); }
+OnlineTables PostgresStore::Tables() { return TablesOf(Run("tables", Call{})); }
 
 std::vector<RankedEntry> PostgresStore::Top(int difficulty, int offset, int limit) {
-    Result rows = Run(kTop.name, {std::to_string(difficulty), std::to_string(offset), std::to_string(limit)});
+    Result rows = Run("top", {std::to_string(difficulty), std::to_string(offset), std::to_string(limit)});
     std::vector<RankedEntry> entries;
     for (int row = 0; row < rows.Rows(); ++row)
         entries.push_back({offset + row + 1, rows.Text(row, 0), rows.Text(row, 1), rows.Int(row, 2), rows.Int(row, 3),
-                           rows.Integer(row, 4)});
+                           rows.Integer(row, 4), rows.Text(row, 5) == "t", rows.Integer(row, 6)});
     return entries;
 }
 
 std::optional<PlayerStanding> PostgresStore::Player(std::string_view identity) {
-    Result rows = Run(kPlayer.name, {std::string(identity)});
+    Result rows = Run("player", {std::string(identity)});
     if (rows.Rows() == 0) return std::nullopt;
     PlayerStanding standing{rows.Text(0, 0), rows.Text(0, 1), {}};
     for (int row = 0; row < rows.Rows(); ++row) {
         if (rows.Null(row, 2)) continue;
         size_t d = static_cast<size_t>(rows.Int(row, 2) - 1);
         if (d >= standing.best.size()) continue;
-        standing.best[d] = RankedEntry{rows.Int(row, 6), standing.identity, standing.name,
-                                       rows.Int(row, 3), rows.Int(row, 4),  rows.Integer(row, 5)};
+        standing.best[d] = RankedEntry{rows.Int(row, 6),     standing.identity,         standing.name,
+                                       rows.Int(row, 3),     rows.Int(row, 4),          rows.Integer(row, 5),
+                                       rows.Text(row, 7) == "t", rows.Integer(row, 8)};
     }
     return standing;
 }
 
 bool PostgresStore::RemovePlayer(std::string_view identity) {
-    Result removed = Run(kRemove.name, {std::string(identity)});
+    Result removed = Run("remove", {std::string(identity)});
     return removed.Rows() == 1 && removed.Text(0, 0) == "t";
 }
 
+FiledReplay PostgresStore::AddReplay(const UploadedReplay& replay) {
+    Call call{{replay.identity, std::to_string(replay.difficulty), replay.name, std::to_string(replay.score),
+               std::to_string(replay.updates), VerdictText(replay.verdict), replay.reason, replay.gameVersion,
+               std::to_string(replay.received), replay.bytes, std::to_string(kRecentReplays)},
+              9};
+    Result filed = Run("add_replay", call);
+    if (filed.Rows() != 1) Fail("no row from orvanel_add_replay");
+    return {filed.Integer(0, 0), filed.Text(0, 1) == "t"};
+}
+
+std::optional<ReplayDownload> PostgresStore::Replay(std::int64_t id) {
+    Call call{{std::to_string(id)}, -1, true};
+    Result rows = Run("replay", call);
+    if (rows.Rows() != 1) return std::nullopt;
+    return ReplayDownload{rows.Text(0, 0), rows.Int(0, 1), rows.Bytes(0, 2)};
+}
+
 void PostgresStore::Check() {
-    Result writable = Run(kCheck.name, {});
+    Result writable = Run("check", Call{});
     if (writable.Rows() != 1 || writable.Text(0, 0) != "t")
         Fail("the database takes no writes (read-only or a standby)");
 }

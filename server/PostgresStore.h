@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ScoreStore.h"
 
@@ -17,8 +19,9 @@ namespace scoreserver {
 class PostgresStore : public ScoreStore {
 public:
     // uri: a libpq connection URI ("postgresql://user@host:port/database?..."). Connects and
-    // creates the tables when missing; throws StoreError naming the database when it cannot.
-    explicit PostgresStore(const std::string& uri);
+    // creates the tables when missing (or brings those of an earlier version up to date); throws
+    // StoreError naming the database when it cannot.
+    explicit PostgresStore(const std::string& uri, Ranking ranking = Ranking::AllScores);
     ~PostgresStore() override;
     PostgresStore(const PostgresStore&) = delete;
     PostgresStore& operator=(const PostgresStore&) = delete;
@@ -28,6 +31,8 @@ public:
     std::vector<RankedEntry> Top(int difficulty, int offset, int limit) override;
     std::optional<PlayerStanding> Player(std::string_view identity) override;
     bool RemovePlayer(std::string_view identity) override;
+    FiledReplay AddReplay(const UploadedReplay& replay) override;
+    std::optional<ReplayDownload> Replay(std::int64_t id) override;
     void Check() override;
     const std::string& Location() const override { return location_; }
 
@@ -37,10 +42,18 @@ private:
         void operator()(pg_conn* connection) const;
     };
 
+    // A prepared statement's parameters, as text but for the one at binaryParameter (-1: none);
+    // binaryResult reads every column as bytes.
+    struct Call {
+        std::vector<std::string> parameters;
+        int binaryParameter = -1;
+        bool binaryResult = false;
+    };
     // Runs a prepared statement; a connection lost since the last call is opened again and the
     // statement sent once more (every statement here may safely run twice).
+    Result Run(const char* statement, const Call& call);
     Result Run(const char* statement, std::initializer_list<std::string> parameters);
-    Result RunOnce(const char* statement, const std::initializer_list<std::string>& parameters);
+    Result RunOnce(const char* statement, const Call& call);
     // Opens the connection, makes the tables when missing and prepares the statements.
     void Connect();
     static OnlineTables TablesOf(const Result& rows);
@@ -48,6 +61,7 @@ private:
 
     std::string uri_;
     std::string location_;
+    std::vector<std::pair<const char*, std::string>> statements_;  // name and SQL
     std::unique_ptr<pg_conn, Finisher> connection_;
 };
 

@@ -5,6 +5,7 @@
 #include "AnswerText.h"
 #include "Api.h"
 #include "RequestHead.h"
+#include "Uploads.h"
 #include "WebPage.h"
 
 namespace scoreserver {
@@ -22,16 +23,46 @@ std::int64_t MonotonicMillis() {
 
 }  // namespace
 
-ScoreService::ScoreService(std::vector<std::unique_ptr<ScoreStore>> stores, Clock clock, Metrics& metrics,
-                           RateLimit limit)
-    : stores_(std::move(stores)), clock_(std::move(clock)), metrics_(metrics), limit_(std::move(limit)) {}
+ScoreService::ScoreService(std::vector<std::unique_ptr<ScoreStore>> stores,
+                           std::vector<std::unique_ptr<ScoreStore>> verifierStores, Clock clock, Metrics& metrics,
+                           const RateLimit& limit, const VerifierConfig& verifier)
+    : stores_(std::move(stores)),
+      verifierStores_(std::move(verifierStores)),
+      clock_(std::move(clock)),
+      metrics_(metrics),
+      limit_(limit),
+      uploadLimit_(limit),
+      verifier_(verifier) {}
 
-Routed ScoreService::Route(const Request& request) {
+Routed ScoreService::Route(Request request) {
     std::optional<RequestHead> head = ParseRequestHead(request.head);
     if (!head) return {Refuse(400, "malformed request line"), {}};
     if (head->headerLines > kMaxHeaderLines) return {Refuse(431, "too many header lines"), {}};
     if (head->version != "HTTP/1.0" && head->version != "HTTP/1.1") return {Refuse(505, "unsupported version"), {}};
-    if (head->method != "GET") return {Refuse(405, "method " + head->method.substr(0, 16)), {}};
+    if (head->method == "POST" && head->path == "/api/replays") {
+        int retryAfter = 0;
+        if (!uploadLimit_.Take(request.client, MonotonicMillis(), retryAfter)) {
+            Reply limited = Refuse(429, "too many uploads from " + request.client);
+            limited.retryAfterSeconds = retryAfter;
+            return {limited, {}};
+        }
+        auto verify = [this, body = std::move(request.body)](size_t verifier) {
+            return Guarded(*verifierStores_.at(verifier), [&](ScoreStore& s) {
+                return UploadReplay(body, s, verifier_, metrics_, clock_());
+            });
+        };
+        return {{}, std::move(verify), true};
+    }
+    if (head->method != "GET") {
+        Reply refused = Refuse(405, "method " + head->method.substr(0, 16));
+        refused.headers = head->path == "/api/replays" ? "Allow: POST\r\n" : "Allow: GET\r\n";
+        return {refused, {}};
+    }
+    if (head->path == "/api/replays") {
+        Reply refused = Refuse(405, "uploads only");
+        refused.headers = "Allow: POST\r\n";
+        return {refused, {}};
+    }
     // The game writes the path after a slash of its own: "//Scores.php".
     if (head->path == "/Scores.php" || head->path == "//Scores.php") {
         int retryAfter = 0;
@@ -93,6 +124,8 @@ std::string_view ReasonPhrase(int status) {
         case 404: return "Not Found";
         case 405: return "Method Not Allowed";
         case 408: return "Request Timeout";
+        case 411: return "Length Required";
+        case 413: return "Content Too Large";
         case 429: return "Too Many Requests";
         case 431: return "Request Header Fields Too Large";
         case 500: return "Internal Server Error";
@@ -106,7 +139,6 @@ std::string ResponseBytes(const Reply& reply) {
     std::string bytes = "HTTP/1.1 " + std::to_string(reply.status) + " " + std::string(ReasonPhrase(reply.status)) +
                         "\r\nContent-Type: " + reply.contentType +
                         "\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\n";
-    if (reply.status == 405) bytes += "Allow: GET\r\n";
     if (reply.retryAfterSeconds > 0) bytes += "Retry-After: " + std::to_string(reply.retryAfterSeconds) + "\r\n";
     bytes += reply.headers + "Connection: close\r\n\r\n";
     return bytes + reply.body;

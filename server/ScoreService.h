@@ -1,8 +1,9 @@
 // What the server answers. The network thread routes each request head: refusals, the metrics
 // and the page are answered at once; whatever needs the database (a submission, /healthz, the
-// JSON interface) becomes work for a database worker, which runs it against its own store. A
-// valid submission is recorded and answered with the online tables; anything else is refused
-// with a 4xx status and changes nothing.
+// JSON interface) becomes work for a database worker, which runs it against its own store, and
+// an uploaded replay work for a verifier, which plays it again and files it in a store of its
+// own. A valid submission is recorded and answered with the online tables; anything else is
+// refused with a 4xx status and changes nothing.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "Metrics.h"
 #include "RateLimit.h"
 #include "ScoreStore.h"
+#include "Verifier.h"
 
 namespace scoreserver {
 
@@ -30,24 +32,31 @@ struct Reply {
 struct Request {
     std::string_view head;  // up to and including its blank line
     std::string client;     // the peer's address, or the one a trusted proxy forwarded
+    std::string body;       // a POST's body, whole
 };
 
 // A request routed: answered at once, or work to run on database worker `worker` (0 ..
-// workers-1), whose reply is then sent.
+// workers-1), or on verifier `worker` when verification is set, whose reply is then sent.
 struct Routed {
     Reply reply;
     std::function<Reply(size_t worker)> work;
+    bool verification = false;
 };
 
 class ScoreService {
 public:
     using Clock = std::function<std::int64_t()>;  // milliseconds since 1970
-    // One store per database worker.
-    ScoreService(std::vector<std::unique_ptr<ScoreStore>> stores, Clock clock, Metrics& metrics, RateLimit limit);
+    // One store per database worker, and one per verifier. The rate limit holds for submissions
+    // and, apart, for uploads.
+    ScoreService(std::vector<std::unique_ptr<ScoreStore>> stores, std::vector<std::unique_ptr<ScoreStore>> verifierStores,
+                 Clock clock, Metrics& metrics, const RateLimit& limit, const VerifierConfig& verifier);
 
     // On the network thread only.
-    Routed Route(const Request& request);
+    Routed Route(Request request);
     size_t Workers() const { return stores_.size(); }
+    // Verifications running end at once and later ones are not started (answered 503), so that
+    // the server stops without waiting for them.
+    void StopVerifying() { verifier_.Cancel(); }
 
 private:
     Reply Submit(const std::string& query, ScoreStore& store);
@@ -56,9 +65,12 @@ private:
     Reply Guarded(ScoreStore& store, const std::function<Reply(ScoreStore&)>& call);
 
     std::vector<std::unique_ptr<ScoreStore>> stores_;
+    std::vector<std::unique_ptr<ScoreStore>> verifierStores_;
     Clock clock_;
     Metrics& metrics_;
     RateLimit limit_;
+    RateLimit uploadLimit_;
+    Verifier verifier_;
 };
 
 std::string_view ReasonPhrase(int status);

@@ -6,6 +6,14 @@
 // Ranking is the same in every store: score descending, then arrival (earlier first), then
 // identity. Scores of 0 or below hold no place. The number of players ranked per difficulty is
 // kept in the same transaction as the scores, so no answer ever counts rows.
+//
+// Uploaded replays are kept beside the scores. A best score is verified when a valid replay of
+// the same identity and difficulty played again to exactly that score, whichever of the two
+// arrived first. Each best keeps its verified score apart: a higher claim leaves the best
+// unverified until its own replay arrives, but never takes the verified score's place, so with
+// Ranking::VerifiedOnly a forged claim cannot push a player out. Per identity and difficulty
+// the store keeps the replay of the verified score and the kRecentReplays latest uploads, and
+// drops the rest.
 #pragma once
 
 #include <array>
@@ -26,6 +34,7 @@ struct TableEntry {
     int score = 0;
     int count = 0;              // the companion count sent with the best score
     std::int64_t achieved = 0;  // milliseconds since 1970 (UTC) when the best arrived
+    bool verified = false;      // a replay played again to this score
 };
 
 struct OnlineTables {
@@ -43,6 +52,8 @@ struct RankedEntry {
     int score = 0;
     int count = 0;
     std::int64_t achieved = 0;
+    bool verified = false;
+    std::int64_t replay = 0;  // the verified run's id, 0 when the score is not verified
 };
 
 struct PlayerStanding {
@@ -50,6 +61,38 @@ struct PlayerStanding {
     std::string name;
     // Per difficulty (index 0..2), the identity's best and its rank, if it holds a place.
     std::array<std::optional<RankedEntry>, kDifficulties> best;
+};
+
+// Which scores hold places: every best, or only verified ones (each identity's best verified
+// score then stands in its place).
+enum class Ranking { AllScores, VerifiedOnly };
+
+inline constexpr int kRecentReplays = 3;
+
+enum class ReplayVerdict { Valid, Invalid, OtherVersion };
+
+struct UploadedReplay {
+    std::string identity;
+    int difficulty = 0;
+    std::string name;  // as the run recorded it
+    int score = 0;     // played again when valid, else as the run claims
+    int updates = 0;
+    ReplayVerdict verdict = ReplayVerdict::Invalid;
+    std::string reason;  // empty when valid
+    std::string gameVersion;
+    std::int64_t received = 0;  // milliseconds since 1970
+    std::string bytes;          // the file as uploaded
+};
+
+struct FiledReplay {
+    std::int64_t id = 0;
+    bool verifiedBest = false;  // the identity's best score for the difficulty is this run's
+};
+
+struct ReplayDownload {
+    std::string name;
+    int difficulty = 0;
+    std::string bytes;
 };
 
 // A database that cannot be opened, read or written; what() names the database.
@@ -70,8 +113,13 @@ public:
     // Ranks offset+1 .. offset+limit of a difficulty (1..3); empty past the end.
     virtual std::vector<RankedEntry> Top(int difficulty, int offset, int limit) = 0;
     virtual std::optional<PlayerStanding> Player(std::string_view identity) = 0;
-    // Drops the identity and its scores; false when it was not there.
+    // Drops the identity, its scores and its replays; false when it was not there.
     virtual bool RemovePlayer(std::string_view identity) = 0;
+    // In one transaction: keeps the upload, marks the best it verifies and drops what the
+    // identity's replays of that difficulty no longer need.
+    virtual FiledReplay AddReplay(const UploadedReplay& replay) = 0;
+    // A stored valid replay; nullopt for any other id.
+    virtual std::optional<ReplayDownload> Replay(std::int64_t id) = 0;
     // Throws StoreError unless the database answers and takes writes.
     virtual void Check() = 0;
     // The file path, or the connection URI without its password.
@@ -80,8 +128,14 @@ public:
 
 // "postgresql://…" or "postgres://…" opens a PostgreSQL store, anything else an SQLite file
 // (created when missing, its folder must exist). Throws StoreError.
-std::unique_ptr<ScoreStore> OpenStore(const std::string& location);
+std::unique_ptr<ScoreStore> OpenStore(const std::string& location, Ranking ranking = Ranking::AllScores);
 
 bool IsPostgresLocation(std::string_view location);
+
+// SQL both stores rank with: $SCORE, $COUNT, $ACHIEVED, $HELD (whether a row holds a place),
+// $VERIFIED (whether its shown score is verified), $REPLAY (that score's run, or NULL) and
+// $PLAYERS (the column counting them) become what the ranking reads of table alias b; $O_SCORE,
+// $O_ACHIEVED and $O_HELD the same of alias o.
+std::string RankingSql(std::string sql, Ranking ranking);
 
 }  // namespace scoreserver

@@ -33,6 +33,8 @@ void SqliteDatabase::Execute(const char* sql) {
 
 int SqliteDatabase::Changes() const { return sqlite3_changes(Handle()); }
 
+std::int64_t SqliteDatabase::LastInsertId() const { return sqlite3_last_insert_rowid(Handle()); }
+
 SqliteStatement SqliteDatabase::Prepare(const char* sql) { return SqliteStatement(Handle(), sql); }
 
 void SqliteStatement::Finalizer::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
@@ -52,6 +54,10 @@ void SqliteStatement::Bind(int index, std::string_view text) {
           sqlite3_bind_text(statement_.get(), index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
 }
 
+void SqliteStatement::BindBlob(int index, std::string_view bytes) {
+    Check(db_, sqlite3_bind_blob64(statement_.get(), index, bytes.data(), bytes.size(), SQLITE_TRANSIENT));
+}
+
 bool SqliteStatement::Step() {
     int result = sqlite3_step(statement_.get());
     Check(db_, result);
@@ -63,6 +69,12 @@ std::int64_t SqliteStatement::Integer(int column) const { return sqlite3_column_
 std::string SqliteStatement::Text(int column) const {
     const unsigned char* text = sqlite3_column_text(statement_.get(), column);
     return text ? std::string(reinterpret_cast<const char*>(text)) : std::string();
+}
+
+std::string SqliteStatement::Blob(int column) const {
+    const void* bytes = sqlite3_column_blob(statement_.get(), column);
+    int size = sqlite3_column_bytes(statement_.get(), column);
+    return bytes ? std::string(static_cast<const char*>(bytes), static_cast<size_t>(size)) : std::string();
 }
 
 void SqliteStatement::Reset() {

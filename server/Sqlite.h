@@ -30,6 +30,8 @@ public:
     SqliteStatement Prepare(const char* sql);
     // Rows changed by the latest statement.
     int Changes() const;
+    // The rowid the latest INSERT gave its row.
+    std::int64_t LastInsertId() const;
     sqlite3* Handle() const { return db_.get(); }
     const std::string& Path() const { return path_; }
 
@@ -47,10 +49,12 @@ public:
     // Parameters count from 1, as in SQLite.
     void Bind(int index, std::int64_t value);
     void Bind(int index, std::string_view text);
+    void BindBlob(int index, std::string_view bytes);
     // True while a row is ready; false once the statement is done.
     bool Step();
     std::int64_t Integer(int column) const;
     std::string Text(int column) const;
+    std::string Blob(int column) const;
     // Clears the bindings and makes the statement ready to run again.
     void Reset();
 

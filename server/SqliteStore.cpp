@@ -40,7 +40,44 @@ INSERT OR IGNORE INTO ranked(difficulty, players)
 COMMIT;
 )sql";
 
-const char* const kOrder = " ORDER BY b.score DESC, b.achieved, b.identity ";
+// Verified scores and the uploaded replays, added to a file of any earlier version (the file's
+// user_version says which it has). The verified score is kept beside the best so that a higher
+// unverified claim never takes its place; "ranked" counts the identities holding one.
+const char* const kVerifiedRuns = R"sql(
+ALTER TABLE bests ADD COLUMN verified_score INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE bests ADD COLUMN verified_count INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE bests ADD COLUMN verified_achieved INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE bests ADD COLUMN verified_replay INTEGER;
+CREATE INDEX bests_verified_rank ON bests(difficulty, verified_score DESC, verified_achieved, identity)
+    WHERE verified_replay IS NOT NULL;
+ALTER TABLE ranked ADD COLUMN verified INTEGER NOT NULL DEFAULT 0;
+CREATE TABLE replays(
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    identity TEXT NOT NULL,
+    difficulty INTEGER NOT NULL,
+    name TEXT NOT NULL,
+    score INTEGER NOT NULL,
+    updates INTEGER NOT NULL,
+    verdict TEXT NOT NULL,
+    reason TEXT NOT NULL,
+    game_version TEXT NOT NULL,
+    received INTEGER NOT NULL,
+    bytes BLOB NOT NULL
+);
+CREATE INDEX replays_run ON replays(identity, difficulty, verdict, score);
+PRAGMA user_version = 1;
+)sql";
+
+const char* const kOrder = " ORDER BY $SCORE DESC, $ACHIEVED, b.identity ";
+
+const char* VerdictText(ReplayVerdict verdict) {
+    switch (verdict) {
+        case ReplayVerdict::Valid: return "valid";
+        case ReplayVerdict::Invalid: return "invalid";
+        case ReplayVerdict::OtherVersion: break;
+    }
+    return "other-version";
+}
 
 // Rolls back unless committed, so a failure half way changes nothing.
 class Transaction {
@@ -75,10 +112,29 @@ private:
     bool committed_ = false;
 };
 
+// Brings a file of an earlier version up to this one, once, whichever process opens it first.
+void Migrate(SqliteDatabase& db) {
+    db.Execute("BEGIN IMMEDIATE");
+    try {
+        SqliteStatement version = db.Prepare("PRAGMA user_version");
+        version.Step();
+        if (version.Integer(0) < 1) db.Execute(kVerifiedRuns);
+        db.Execute("COMMIT");
+    } catch (const SqliteError&) {
+        try {
+            db.Execute("ROLLBACK");
+        } catch (const SqliteError&) {
+            // Already rolled back by the failure.
+        }
+        throw;
+    }
+}
+
 SqliteDatabase OpenDatabase(const std::string& path) {
     SqliteDatabase db(path);
     db.Execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
     db.Execute(kSchema);
+    Migrate(db);
     // Pages straight from the file's mapping and a larger cache of its own: a table of a million
     // players is a few hundred megabytes, mostly index. The shared thread below does the copying
     // back that a commit would otherwise do now and then.
@@ -148,7 +204,7 @@ void Step(SqliteStatement& statement) {
 
 }  // namespace
 
-SqliteStore::SqliteStore(const std::string& path)
+SqliteStore::SqliteStore(const std::string& path, Ranking ranking)
     : db_(OpenDatabase(path)),
       shared_(SharedFile::For(path)),
       beginRead_(db_.Prepare("BEGIN")),
@@ -157,27 +213,52 @@ SqliteStore::SqliteStore(const std::string& path)
       rollback_(db_.Prepare("ROLLBACK")),
       setName_(db_.Prepare("INSERT INTO players(identity, name) VALUES(?1, ?2) ON CONFLICT(identity) "
                            "DO UPDATE SET name = excluded.name WHERE name <> excluded.name")),
-      findBest_(db_.Prepare("SELECT score FROM bests WHERE identity = ?1 AND difficulty = ?2")),
+      findBest_(db_.Prepare("SELECT score, verified_replay IS NOT NULL, verified_score FROM bests "
+                            "WHERE identity = ?1 AND difficulty = ?2")),
       insertBest_(db_.Prepare("INSERT INTO bests(identity, difficulty, score, count, achieved) "
                               "VALUES(?1, ?2, ?3, ?4, ?5)")),
       updateBest_(db_.Prepare("UPDATE bests SET score = ?3, count = ?4, achieved = ?5 "
                               "WHERE identity = ?1 AND difficulty = ?2")),
       countPlayer_(db_.Prepare("UPDATE ranked SET players = players + 1 WHERE difficulty = ?1")),
-      top_(db_.Prepare((std::string("SELECT p.name, b.score, b.count, b.achieved FROM bests b JOIN players p "
-                                    "USING(identity) WHERE b.difficulty = ?1") +
-                        kOrder + "LIMIT 5")
+      findValidRun_(db_.Prepare("SELECT id FROM replays WHERE identity = ?1 AND difficulty = ?2 AND "
+                                "verdict = 'valid' AND score = ?3 ORDER BY id LIMIT 1")),
+      markVerified_(db_.Prepare("UPDATE bests SET verified_score = score, verified_count = count, "
+                                "verified_achieved = achieved, verified_replay = ?3 "
+                                "WHERE identity = ?1 AND difficulty = ?2")),
+      countVerified_(db_.Prepare("UPDATE ranked SET verified = verified + ?2 WHERE difficulty = ?1")),
+      insertReplay_(db_.Prepare("INSERT INTO replays(identity, difficulty, name, score, updates, verdict, reason, "
+                                "game_version, received, bytes) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)")),
+      pruneReplays_(db_.Prepare(
+          "DELETE FROM replays WHERE identity = ?1 AND difficulty = ?2 AND id NOT IN (SELECT id FROM replays "
+          "WHERE identity = ?1 AND difficulty = ?2 ORDER BY id DESC LIMIT ?3) AND id IS NOT (SELECT verified_replay "
+          "FROM bests WHERE identity = ?1 AND difficulty = ?2)")),
+      replay_(db_.Prepare("SELECT name, difficulty, bytes FROM replays WHERE id = ?1 AND verdict = 'valid'")),
+      top_(db_.Prepare(RankingSql("SELECT p.name, $SCORE, $COUNT, $ACHIEVED, $VERIFIED FROM bests b JOIN players p "
+                              "USING(identity) WHERE b.difficulty = ?1 AND $HELD" +
+                                  std::string(kOrder) + "LIMIT 5",
+                              ranking)
                            .c_str())),
-      players_(db_.Prepare("SELECT difficulty, players FROM ranked")),
+      players_(db_.Prepare(RankingSql("SELECT difficulty, $PLAYERS FROM ranked",
+                                  ranking)
+                               .c_str())),
       name_(db_.Prepare("SELECT name FROM players WHERE identity = ?1")),
-      rankAbove_(db_.Prepare("SELECT count(*) FROM bests WHERE difficulty = ?1 AND (score > ?2 OR (score = ?2 "
-                             "AND (achieved < ?3 OR (achieved = ?3 AND identity < ?4))))")),
-      bestsOf_(db_.Prepare("SELECT difficulty, score, count, achieved FROM bests WHERE identity = ?1")),
+      rankAbove_(db_.Prepare(RankingSql("SELECT count(*) FROM bests b WHERE b.difficulty = ?1 AND $HELD AND ($SCORE > ?2 "
+                                    "OR ($SCORE = ?2 AND ($ACHIEVED < ?3 OR ($ACHIEVED = ?3 AND b.identity < ?4))))",
+                                    ranking)
+                                 .c_str())),
+      bestsOf_(db_.Prepare(RankingSql("SELECT b.difficulty, $SCORE, $COUNT, $ACHIEVED, $VERIFIED, $REPLAY FROM bests b "
+                                  "WHERE b.identity = ?1 AND $HELD",
+                                  ranking)
+                               .c_str())),
+      heldBy_(db_.Prepare("SELECT difficulty, verified_replay IS NOT NULL FROM bests WHERE identity = ?1")),
       dropBests_(db_.Prepare("DELETE FROM bests WHERE identity = ?1")),
       dropPlayer_(db_.Prepare("DELETE FROM players WHERE identity = ?1")),
+      dropReplays_(db_.Prepare("DELETE FROM replays WHERE identity = ?1")),
       uncountPlayer_(db_.Prepare("UPDATE ranked SET players = players - 1 WHERE difficulty = ?1")),
-      page_(db_.Prepare((std::string("SELECT b.identity, p.name, b.score, b.count, b.achieved FROM bests b "
-                                     "JOIN players p USING(identity) WHERE b.difficulty = ?1") +
-                         kOrder + "LIMIT ?2 OFFSET ?3")
+      page_(db_.Prepare(RankingSql("SELECT b.identity, p.name, $SCORE, $COUNT, $ACHIEVED, $VERIFIED, $REPLAY FROM bests b "
+                               "JOIN players p USING(identity) WHERE b.difficulty = ?1 AND $HELD" +
+                                   std::string(kOrder) + "LIMIT ?2 OFFSET ?3",
+                               ranking)
                             .c_str())) {}
 
 OnlineTables SqliteStore::Submit(const Submission& submission, std::int64_t nowMillis) {
@@ -193,6 +274,7 @@ OnlineTables SqliteStore::Submit(const Submission& submission, std::int64_t nowM
         findBest_.Bind(2, d);
         bool known = findBest_.Step();
         std::int64_t stored = known ? findBest_.Integer(0) : 0;
+        bool verified = known && findBest_.Integer(1) != 0;
         findBest_.Reset();
         if (known && best.score <= stored) continue;
         SqliteStatement& write = known ? updateBest_ : insertBest_;
@@ -202,13 +284,33 @@ OnlineTables SqliteStore::Submit(const Submission& submission, std::int64_t nowM
         write.Bind(4, std::max(best.count, 0));
         write.Bind(5, nowMillis);
         Step(write);
-        if (known) continue;
-        countPlayer_.Bind(1, d);
-        Step(countPlayer_);
+        if (!known) {
+            countPlayer_.Bind(1, d);
+            Step(countPlayer_);
+        }
+        // Its replay may have come first.
+        findValidRun_.Bind(1, submission.identity);
+        findValidRun_.Bind(2, d);
+        findValidRun_.Bind(3, best.score);
+        std::optional<std::int64_t> run;
+        if (findValidRun_.Step()) run = findValidRun_.Integer(0);
+        findValidRun_.Reset();
+        if (run) MarkVerified(submission.identity, d, *run, verified);
     }
     OnlineTables tables = ReadTables();
     transaction.Commit();
     return tables;
+}
+
+void SqliteStore::MarkVerified(std::string_view identity, int difficulty, std::int64_t replay, bool wasVerified) {
+    markVerified_.Bind(1, identity);
+    markVerified_.Bind(2, difficulty);
+    markVerified_.Bind(3, replay);
+    Step(markVerified_);
+    if (wasVerified) return;
+    countVerified_.Bind(1, difficulty);
+    countVerified_.Bind(2, 1);
+    Step(countVerified_);
 }
 
 OnlineTables SqliteStore::Tables() {
@@ -223,8 +325,9 @@ OnlineTables SqliteStore::ReadTables() {
     for (int d = 1; d <= kDifficulties; ++d) {
         top_.Bind(1, d);
         while (top_.Step())
-            tables.top[static_cast<size_t>(d - 1)].push_back(
-                {top_.Text(0), static_cast<int>(top_.Integer(1)), static_cast<int>(top_.Integer(2)), top_.Integer(3)});
+            tables.top[static_cast<size_t>(d - 1)].push_back({top_.Text(0), static_cast<int>(top_.Integer(1)),
+                                                              static_cast<int>(top_.Integer(2)), top_.Integer(3),
+                                                              top_.Integer(4) != 0});
         top_.Reset();
     }
     while (players_.Step()) {
@@ -244,7 +347,8 @@ std::vector<RankedEntry> SqliteStore::Top(int difficulty, int offset, int limit)
     page_.Bind(3, offset);
     while (page_.Step())
         entries.push_back({offset + static_cast<int>(entries.size()) + 1, page_.Text(0), page_.Text(1),
-                           static_cast<int>(page_.Integer(2)), static_cast<int>(page_.Integer(3)), page_.Integer(4)});
+                           static_cast<int>(page_.Integer(2)), static_cast<int>(page_.Integer(3)), page_.Integer(4),
+                           page_.Integer(5) != 0, page_.Integer(6)});
     page_.Reset();
     transaction.Commit();
     return entries;
@@ -263,9 +367,14 @@ std::optional<PlayerStanding> SqliteStore::Player(std::string_view identity) {
     while (bestsOf_.Step()) {
         std::int64_t d = bestsOf_.Integer(0);
         if (d < 1 || d > kDifficulties) continue;
-        standing.best[static_cast<size_t>(d - 1)] =
-            RankedEntry{0, standing.identity, standing.name, static_cast<int>(bestsOf_.Integer(1)),
-                        static_cast<int>(bestsOf_.Integer(2)), bestsOf_.Integer(3)};
+        standing.best[static_cast<size_t>(d - 1)] = RankedEntry{0,
+                                                                standing.identity,
+                                                                standing.name,
+                                                                static_cast<int>(bestsOf_.Integer(1)),
+                                                                static_cast<int>(bestsOf_.Integer(2)),
+                                                                bestsOf_.Integer(3),
+                                                                bestsOf_.Integer(4) != 0,
+                                                                bestsOf_.Integer(5)};
     }
     bestsOf_.Reset();
     for (int d = 1; d <= kDifficulties; ++d) {
@@ -286,14 +395,20 @@ std::optional<PlayerStanding> SqliteStore::Player(std::string_view identity) {
 bool SqliteStore::RemovePlayer(std::string_view identity) {
     std::lock_guard<std::mutex> writer(shared_->writeLock);
     Transaction transaction(beginWrite_, commit_, rollback_);
-    bestsOf_.Bind(1, identity);
-    std::vector<std::int64_t> difficulties;
-    while (bestsOf_.Step()) difficulties.push_back(bestsOf_.Integer(0));
-    bestsOf_.Reset();
-    for (std::int64_t d : difficulties) {
+    heldBy_.Bind(1, identity);
+    std::vector<std::pair<std::int64_t, bool>> held;
+    while (heldBy_.Step()) held.emplace_back(heldBy_.Integer(0), heldBy_.Integer(1) != 0);
+    heldBy_.Reset();
+    for (auto [d, verified] : held) {
         uncountPlayer_.Bind(1, d);
         Step(uncountPlayer_);
+        if (!verified) continue;
+        countVerified_.Bind(1, d);
+        countVerified_.Bind(2, -1);
+        Step(countVerified_);
     }
+    dropReplays_.Bind(1, identity);
+    Step(dropReplays_);
     dropBests_.Bind(1, identity);
     Step(dropBests_);
     dropPlayer_.Bind(1, identity);
@@ -301,6 +416,52 @@ bool SqliteStore::RemovePlayer(std::string_view identity) {
     bool removed = db_.Changes() > 0;
     transaction.Commit();
     return removed;
+}
+
+FiledReplay SqliteStore::AddReplay(const UploadedReplay& replay) {
+    std::lock_guard<std::mutex> writer(shared_->writeLock);
+    Transaction transaction(beginWrite_, commit_, rollback_);
+    insertReplay_.Bind(1, replay.identity);
+    insertReplay_.Bind(2, replay.difficulty);
+    insertReplay_.Bind(3, replay.name);
+    insertReplay_.Bind(4, replay.score);
+    insertReplay_.Bind(5, replay.updates);
+    insertReplay_.Bind(6, VerdictText(replay.verdict));
+    insertReplay_.Bind(7, replay.reason);
+    insertReplay_.Bind(8, replay.gameVersion);
+    insertReplay_.Bind(9, replay.received);
+    insertReplay_.BindBlob(10, replay.bytes);
+    Step(insertReplay_);
+    FiledReplay filed{db_.LastInsertId(), false};
+    if (replay.verdict == ReplayVerdict::Valid) {
+        findBest_.Bind(1, replay.identity);
+        findBest_.Bind(2, replay.difficulty);
+        bool known = findBest_.Step();
+        bool matches = known && findBest_.Integer(0) == replay.score;
+        bool verified = known && findBest_.Integer(1) != 0;
+        bool verifiedBelow = verified && findBest_.Integer(2) < replay.score;
+        findBest_.Reset();
+        // A score verified by an earlier run keeps that run.
+        if (matches && (!verified || verifiedBelow)) MarkVerified(replay.identity, replay.difficulty, filed.id, verified);
+        filed.verifiedBest = matches;
+    }
+    pruneReplays_.Bind(1, replay.identity);
+    pruneReplays_.Bind(2, replay.difficulty);
+    pruneReplays_.Bind(3, kRecentReplays);
+    Step(pruneReplays_);
+    transaction.Commit();
+    return filed;
+}
+
+std::optional<ReplayDownload> SqliteStore::Replay(std::int64_t id) {
+    Transaction transaction(beginRead_, commit_, rollback_);
+    replay_.Bind(1, id);
+    std::optional<ReplayDownload> found;
+    if (replay_.Step())
+        found = ReplayDownload{replay_.Text(0), static_cast<int>(replay_.Integer(1)), replay_.Blob(2)};
+    replay_.Reset();
+    transaction.Commit();
+    return found;
 }
 
 void SqliteStore::Check() {

@@ -14,14 +14,17 @@ namespace scoreserver {
 
 class SqliteStore final : public ScoreStore {
 public:
-    // Opens or creates the file; throws SqliteError naming it when it cannot.
-    explicit SqliteStore(const std::string& path);
+    // Opens or creates the file, bringing one of an earlier version up to date; throws
+    // SqliteError naming it when it cannot.
+    explicit SqliteStore(const std::string& path, Ranking ranking = Ranking::AllScores);
 
     OnlineTables Submit(const Submission& submission, std::int64_t nowMillis) override;
     OnlineTables Tables() override;
     std::vector<RankedEntry> Top(int difficulty, int offset, int limit) override;
     std::optional<PlayerStanding> Player(std::string_view identity) override;
     bool RemovePlayer(std::string_view identity) override;
+    FiledReplay AddReplay(const UploadedReplay& replay) override;
+    std::optional<ReplayDownload> Replay(std::int64_t id) override;
     void Check() override;
     const std::string& Location() const override { return db_.Path(); }
 
@@ -31,15 +34,19 @@ public:
 
 private:
     OnlineTables ReadTables();
-    std::optional<RankedEntry> Ranked(std::string_view identity, int difficulty);
+    // Makes the best's score verified by the replay; counts the identity among the verified
+    // unless it was already.
+    void MarkVerified(std::string_view identity, int difficulty, std::int64_t replay, bool wasVerified);
 
     class SharedFile;
 
     SqliteDatabase db_;
     std::shared_ptr<SharedFile> shared_;  // with every store of this file in the process
     SqliteStatement beginRead_, beginWrite_, commit_, rollback_;
-    SqliteStatement setName_, findBest_, insertBest_, updateBest_, countPlayer_, top_, players_;
-    SqliteStatement name_, rankAbove_, bestsOf_, dropBests_, dropPlayer_, uncountPlayer_, page_;
+    SqliteStatement setName_, findBest_, insertBest_, updateBest_, countPlayer_;
+    SqliteStatement findValidRun_, markVerified_, countVerified_, insertReplay_, pruneReplays_, replay_;
+    SqliteStatement top_, players_, name_, rankAbove_, bestsOf_, heldBy_;
+    SqliteStatement dropBests_, dropPlayer_, dropReplays_, uncountPlayer_, page_;
 };
 
 }  // namespace scoreserver

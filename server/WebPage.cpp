@@ -27,6 +27,9 @@ const char* const kPage = R"html(<!DOCTYPE html>
   td.rank, td.score, th.score { text-align: right; font-variant-numeric: tabular-nums; }
   td.name { font-family: ui-monospace, monospace; white-space: pre; }
   td.date { color: #9a94aa; font-size: .85rem; white-space: nowrap; }
+  td.run { white-space: nowrap; font-size: .85rem; }
+  td.run a { color: #9be09b; }
+  #about { color: #9a94aa; font-size: .85rem; margin-top: 1rem; }
   tr.me td { background: #3a3060; }
   .pager button { margin-right: .5rem; }
   form { margin-top: 1.5rem; }
@@ -45,6 +48,8 @@ const char* const kPage = R"html(<!DOCTYPE html>
   <button>Show ranks</button>
   <div id="standing"></div>
 </form>
+<p id="about">A verified score is one the server played again from the run the game recorded and
+reached exactly. Download a verified run and watch it with <code>orvanel --replay FILE</code>.</p>
 <script>
 "use strict";
 const difficulties = ["Easy", "Normal", "Hard"];
@@ -68,7 +73,7 @@ for (const [index, title] of difficulties.entries()) {
   players.className = "players";
   const table = document.createElement("table");
   table.createTHead().innerHTML =
-    '<tr><th class="score">Rank</th><th>Name</th><th class="score">Score</th><th>Date</th></tr>';
+    '<tr><th class="score">Rank</th><th>Name</th><th class="score">Score</th><th>Date</th><th>Run</th></tr>';
   const body = table.createTBody();
   const pager = document.createElement("div");
   pager.className = "pager";
@@ -95,6 +100,16 @@ function show(index, data) {
     cell(row, entry.name, "name");
     cell(row, entry.score, "score");
     cell(row, entry.achieved.slice(0, 10), "date");
+    const run = row.insertCell();
+    run.className = "run";
+    if (entry.verified && entry.replay) {
+      const link = document.createElement("a");
+      link.href = "/api/replays/" + entry.replay;
+      link.download = "";
+      link.title = "The run the server played again to this score";
+      link.textContent = "\u2713 verified";
+      run.append(link);
+    }
   }
   if (data.entries.length === 0) cell(board.body.insertRow(), data.offset ? "No more players" : "No scores yet", "note");
   board.back.disabled = data.offset === 0;
@@ -139,7 +154,8 @@ async function find(identity) {
       const lines = [player.name];
       for (const best of player.bests) {
         me[best.difficulty - 1] = best.rank;
-        lines.push(difficulties[best.difficulty - 1] + ": rank " + best.rank + " with " + best.score);
+        lines.push(difficulties[best.difficulty - 1] + ": rank " + best.rank + " with " + best.score +
+                   (best.verified ? " (verified)" : ""));
       }
       standing.textContent = lines.join("\n");
     }
