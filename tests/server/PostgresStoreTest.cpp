@@ -1,6 +1,6 @@
 // The PostgreSQL store on its own: many connections submitting the same identities at once, a
-// database restart under an open store, tables loaded with psql, and errors that name the
-// database but not its password.
+// database restart under an open store, tables loaded with psql, tables from before the replays,
+// and errors that name the database but not its password.
 #include <gtest/gtest.h>
 
 #include <libpq-fe.h>
@@ -87,6 +87,39 @@ TEST(PostgresStoreTest, TablesLoadedFromElsewhereAreCountedWhenTheCountsAreEmpti
     Submission s{"20240101000000001", "New          ", 1, {}};
     s.bests[2] = {1, 0};
     EXPECT_EQ(store.Submit(s, 1000).players, (std::array<int, kDifficulties>{13, 14, 14}));
+}
+
+TEST(PostgresStoreTest, ADatabaseFromBeforeTheReplaysKeepsItsScoresAndTakesRuns) {
+    servertest::PostgresCluster cluster;
+    ASSERT_EQ(cluster.Error(), "");
+    std::string uri = cluster.NewDatabase();
+    // The tables as the server made them before it kept replays.
+    std::unique_ptr<PGconn, decltype(&PQfinish)> psql(PQconnectdb(uri.c_str()), PQfinish);
+    std::unique_ptr<PGresult, decltype(&PQclear)> made(
+        PQexec(psql.get(), R"sql(
+            CREATE TABLE players(identity text PRIMARY KEY, name text NOT NULL);
+            CREATE TABLE bests(identity text NOT NULL REFERENCES players(identity), difficulty integer NOT NULL,
+                score integer NOT NULL, count integer NOT NULL, achieved bigint NOT NULL,
+                PRIMARY KEY(identity, difficulty));
+            CREATE INDEX bests_rank ON bests(difficulty, score DESC, achieved, identity);
+            CREATE TABLE player_counts(difficulty integer NOT NULL, slot integer NOT NULL, players bigint NOT NULL,
+                PRIMARY KEY(difficulty, slot));
+            INSERT INTO players VALUES ('20240101000000001', 'Ann          '), ('20240101000000002', 'Bob          ');
+            INSERT INTO bests VALUES ('20240101000000001', 1, 300, 1, 1000), ('20240101000000002', 1, 200, 1, 2000);
+        )sql"),
+        PQclear);
+    ASSERT_EQ(PQresultStatus(made.get()), PGRES_COMMAND_OK) << PQresultErrorMessage(made.get());
+    PostgresStore store(uri);
+    EXPECT_EQ(store.Tables().players[0], 2);
+    EXPECT_FALSE(store.Tables().top[0][0].verified);
+    UploadedReplay run{"20240101000000002", 1, "Bob", 200, 600, ReplayVerdict::Valid, "", "1.0.0", 3000, "run"};
+    EXPECT_TRUE(store.AddReplay(run).verifiedBest);
+    // A second server finds the tables up to date.
+    PostgresStore verified(uri, Ranking::VerifiedOnly);
+    OnlineTables tables = verified.Tables();
+    EXPECT_EQ(tables.players[0], 1);
+    ASSERT_EQ(tables.top[0].size(), 1u);
+    EXPECT_EQ(tables.top[0][0].name, "Bob          ");
 }
 
 TEST(PostgresStoreTest, ErrorsNameTheDatabaseButNeverThePassword) {

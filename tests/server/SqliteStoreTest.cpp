@@ -1,5 +1,5 @@
-// The SQLite file under what a host meets: a file from before the players per difficulty were
-// kept, errors that name the file, and several stores of one process writing at once.
+// The SQLite file under what a host meets: a file from before the players per difficulty and the
+// replays were kept, errors that name the file, and several stores of one process writing at once.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -28,7 +28,7 @@ protected:
 
 }  // namespace
 
-TEST_F(SqliteStoreTest, AFileFromBeforeTheCountsGetsThemWhenFirstOpened) {
+TEST_F(SqliteStoreTest, AFileFromBeforeTheCountsAndTheReplaysGetsThemWhenFirstOpened) {
     {
         SqliteDatabase db(Path());
         db.Execute(R"sql(
@@ -46,6 +46,13 @@ TEST_F(SqliteStoreTest, AFileFromBeforeTheCountsGetsThemWhenFirstOpened) {
     OnlineTables tables = store.Submit(Player(3, 100, 10), 3000);
     EXPECT_EQ(tables.players, (std::array<int, kDifficulties>{3, 1, 1}));
     EXPECT_EQ(tables.top[0][0].name, "Ann          ");
+
+    // A run backing a score the file held before verifies it.
+    UploadedReplay run{"20240101000000001", 1, "Ann", 300, 600, ReplayVerdict::Valid, "", "1.0.0", 4000, "run"};
+    EXPECT_TRUE(store.AddReplay(run).verifiedBest);
+    SqliteStore verified(Path(), Ranking::VerifiedOnly);
+    EXPECT_EQ(verified.Tables().players, (std::array<int, kDifficulties>{1, 0, 0}));
+    EXPECT_TRUE(verified.Tables().top[0][0].verified);
 }
 
 TEST_F(SqliteStoreTest, ErrorsNameTheFile) {

@@ -1,5 +1,6 @@
 // One table of submission sequences run through both stores, the SQLite file and PostgreSQL: the
-// same tables, the same answer bytes for the game, the same ranks and player counts.
+// same tables, the same answer bytes for the game, the same ranks and player counts; and one of
+// scores and uploaded replays: the same verified scores, with every score and verified ones only.
 #include <gtest/gtest.h>
 
 #include "AnswerText.h"
@@ -120,5 +121,144 @@ TEST(StoreTablesTest, BothStoresGiveTheSameTablesRanksAndCounts) {
             ExpectConsistentRanks(*store);
         }
         EXPECT_EQ(answer[0], answer[1]);
+    }
+}
+
+namespace {
+
+// A score submitted (replay empty) or a replay uploaded, the n-th at kStart + n seconds.
+struct Event {
+    const char* identity;
+    int score;
+    const char* replay = "";  // "valid", "invalid" or "other-version"
+};
+
+struct VerifiedCase {
+    const char* title;
+    std::vector<Event> events;
+    std::vector<std::string> all, verifiedOnly;  // the Easy top five as "name=score", "+" when verified
+    std::array<int, 2> players;                  // ranked with every score, with verified ones only
+};
+
+const char* const kAnn = "20240101000000001";
+const char* const kBob = "20240101000000002";
+const char* const kCid = "20240101000000003";
+
+const VerifiedCase kVerifiedCases[] = {
+    {"a replay verifies its score whether it comes after it or before it",
+     {{kAnn, 300}, {kAnn, 300, "valid"}, {kBob, 500, "valid"}, {kBob, 500}, {kCid, 400}},
+     {"20240101000000002=500+", "20240101000000003=400", "20240101000000001=300+"},
+     {"20240101000000002=500+", "20240101000000001=300+"},
+     {3, 2}},
+    {"a higher claim leaves the best unverified; the verified score keeps its place",
+     {{kAnn, 300}, {kAnn, 300, "valid"}, {kAnn, 900}, {kCid, 400, "valid"}, {kCid, 400}},
+     {"20240101000000001=900", "20240101000000003=400+"},
+     {"20240101000000003=400+", "20240101000000001=300+"},
+     {2, 2}},
+    {"the higher claim's own replay verifies it in turn",
+     {{kAnn, 300}, {kAnn, 300, "valid"}, {kAnn, 900}, {kAnn, 900, "valid"}},
+     {"20240101000000001=900+"},
+     {"20240101000000001=900+"},
+     {1, 1}},
+    {"invalid runs, runs of another version and runs of another score verify nothing",
+     {{kAnn, 300}, {kAnn, 300, "invalid"}, {kAnn, 300, "other-version"}, {kAnn, 299, "valid"}, {kBob, 200, "valid"}},
+     {"20240101000000001=300"},
+     {},
+     {1, 0}},
+};
+
+// Names are the identities, so the rows say whose they are.
+std::vector<std::string> Rows(const std::vector<TableEntry>& entries) {
+    std::vector<std::string> rows;
+    for (const TableEntry& e : entries) rows.push_back(e.name + "=" + std::to_string(e.score) + (e.verified ? "+" : ""));
+    return rows;
+}
+
+UploadedReplay Upload(const Event& event, std::int64_t at) {
+    std::string verdict = event.replay;
+    UploadedReplay replay{event.identity, 1, "Runner", event.score, 600, ReplayVerdict::Valid, "", "1.0.0", at,
+                          std::string("run\0of\xff", 7) + event.identity + std::to_string(at)};
+    if (verdict != "valid") {
+        replay.verdict = verdict == "invalid" ? ReplayVerdict::Invalid : ReplayVerdict::OtherVersion;
+        replay.reason = "not this score";
+    }
+    return replay;
+}
+
+}  // namespace
+
+TEST(StoreTablesTest, BothStoresVerifyScoresByTheirReplaysAlike) {
+    servertest::PostgresCluster cluster;
+    ASSERT_EQ(cluster.Error(), "");
+    testing_support::TempDir dir;
+    int n = 0;
+    for (const VerifiedCase& c : kVerifiedCases) {
+        SCOPED_TRACE(c.title);
+        std::string sqlitePath = (dir / ("verified" + std::to_string(++n) + ".sqlite")).string();
+        std::string postgresUri = cluster.NewDatabase();
+        for (const std::string& location : {sqlitePath, postgresUri}) {
+            SCOPED_TRACE(location);
+            std::unique_ptr<ScoreStore> store = OpenStore(location);
+            std::int64_t at = kStart;
+            std::vector<std::pair<std::int64_t, std::string>> valid;  // each valid run's id and bytes
+            for (const Event& event : c.events) {
+                at += 1000;
+                if (*event.replay) {
+                    UploadedReplay upload = Upload(event, at);
+                    FiledReplay filed = store->AddReplay(upload);
+                    if (upload.verdict == ReplayVerdict::Valid) valid.emplace_back(filed.id, upload.bytes);
+                    else EXPECT_FALSE(store->Replay(filed.id)) << "only valid runs are handed out";
+                    continue;
+                }
+                Submission s{event.identity, event.identity, 1, {}};
+                s.bests[0] = {event.score, 1};
+                store->Submit(s, at);
+            }
+            EXPECT_EQ(Rows(store->Tables().top[0]), c.all);
+            EXPECT_EQ(store->Tables().players[0], c.players[0]);
+            std::unique_ptr<ScoreStore> verified = OpenStore(location, Ranking::VerifiedOnly);
+            OnlineTables tables = verified->Tables();
+            EXPECT_EQ(Rows(tables.top[0]), c.verifiedOnly);
+            EXPECT_EQ(tables.players[0], c.players[1]);
+            ExpectConsistentRanks(*store);
+            ExpectConsistentRanks(*verified);
+            for (const RankedEntry& entry : verified->Top(1, 0, 100)) {
+                std::optional<ReplayDownload> run = verified->Replay(entry.replay);
+                ASSERT_TRUE(run) << entry.identity;
+                EXPECT_EQ(run->difficulty, 1);
+                EXPECT_EQ(run->name, "Runner");
+            }
+            for (const auto& [id, bytes] : valid) {
+                std::optional<ReplayDownload> run = store->Replay(id);
+                ASSERT_TRUE(run);
+                EXPECT_EQ(run->bytes, bytes);
+            }
+        }
+    }
+}
+
+TEST(StoreTablesTest, EachPlayerKeepsTheVerifiedRunAndTheLatestFew) {
+    servertest::PostgresCluster cluster;
+    ASSERT_EQ(cluster.Error(), "");
+    testing_support::TempDir dir;
+    for (const std::string& location : {(dir / "kept.sqlite").string(), cluster.NewDatabase()}) {
+        SCOPED_TRACE(location);
+        std::unique_ptr<ScoreStore> store = OpenStore(location);
+        Submission s{kAnn, "Ann          ", 1, {}};
+        s.bests[0] = {100, 1};
+        store->Submit(s, kStart);
+        std::vector<std::int64_t> ids;
+        for (int score : {100, 50, 60, 70, 80, 90})
+            ids.push_back(store->AddReplay(Upload({kAnn, score, "valid"}, kStart + score)).id);
+        // The one that verified the best, and the three latest.
+        for (size_t i = 0; i < ids.size(); ++i)
+            EXPECT_EQ(store->Replay(ids[i]).has_value(), i == 0 || i >= ids.size() - kRecentReplays) << i;
+        EXPECT_TRUE(store->Player(kAnn)->best[0]->verified);
+
+        // Removing the player takes its runs too.
+        EXPECT_TRUE(store->RemovePlayer(kAnn));
+        for (std::int64_t id : ids) EXPECT_FALSE(store->Replay(id));
+        std::unique_ptr<ScoreStore> verified = OpenStore(location, Ranking::VerifiedOnly);
+        EXPECT_EQ(verified->Tables().players[0], 0);
     }
 }
