@@ -16,7 +16,7 @@ namespace replay {
 namespace {
 
 // Tag and layout version of the start block; a block of another layout is refused.
-constexpr std::uint32_t kStartTag = 0x31545353;  // "SST1"
+constexpr std::uint32_t kStartTag = 0x32545353;  // "SST2"
 
 class Writer {
 public:
@@ -157,6 +157,11 @@ void Block(Stream& s, HeldInput& held, Tables& tables, TextOp text) {
                      &stats.updatesSinceStart, &stats.rendersSinceStart})
         s.Value(*v);
 
+    // The run's tables are cleared as it starts, but for where the next particle goes and what a
+    // cell outside the grid holds.
+    s.Value(run.partto);
+    s.Value(run.offGrid);
+
     s.Array(tables.local);
     s.Array(tables.online);
     for (std::string& name : tables.names) text(name);
@@ -238,6 +243,10 @@ bool ApplyStart(std::span<const std::uint8_t> bytes, int difficulty, input::Inpu
     Block(r, held, tables, [&r](std::string& s) { s = r.Text(64); });
     if (!r.ok() || !r.AtEnd()) {
         error = "start state damaged";
+        return false;
+    }
+    if (run.partto < 0 || run.partto >= kParticles) {
+        error = "start state holds an impossible particle";
         return false;
     }
     if (view.targetSize != 800 || view.jscrw <= 0 || view.jscrh <= 0 || view.jscrw > 800 || view.jscrh > 800) {

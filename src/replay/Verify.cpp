@@ -13,6 +13,18 @@ namespace replay {
 
 namespace {
 
+// The ports as they were before a verification put its own in.
+class KeepPorts {
+public:
+    KeepPorts() : ports_(yorv::InstalledPorts()) {}
+    ~KeepPorts() { yorv::InstallPorts(ports_); }
+    KeepPorts(const KeepPorts&) = delete;
+    KeepPorts& operator=(const KeepPorts&) = delete;
+
+private:
+    yorv::Ports ports_;
+};
+
 Verdict Refuse(Verdict verdict, std::string reason) {
     verdict.kind = VerdictKind::Invalid;
     verdict.reason = std::move(reason);
@@ -65,6 +77,7 @@ Verdict Verify(std::span<const std::uint8_t> bytes) {
     rt::QuietPrinting quiet;
     if (decoded.recording->clocks.empty() || decoded.recording->clocks[0] != header.clockSeed)
         return Refuse(verdict, "the clock seed is not the clock the run started at");
+    KeepPorts keep;
     InstallPorts({});
     Playback playback(std::move(*decoded.recording));
     if (!playback.Begin()) return Refuse(verdict, playback.Error());

@@ -58,12 +58,13 @@ struct Played {
     int score = 0;
 };
 
-// The four-hit run from the menu, recorded as the shell records it.
-Played PlayFourHits() {
+// The four-hit run from the menu, recorded as the shell records it; after a fresh start, or after
+// whatever the game did before in this process.
+Played PlayFourHits(bool fresh = true) {
     input::InputDevice device;
     testing_support::ManualClock clock;
     InstallPorts({.clock = &clock, .input = &device});
-    FreshGame();
+    if (fresh) FreshGame();
     replay::Recorder recorder(device);
     RequestRun(2);
     NoScreens screens;
@@ -121,6 +122,15 @@ TEST(RecordPlayTest, ARecordedRunPlaysAgainToEveryHashAndTheSameScore) {
     int score = -1;
     EXPECT_EQ(PlayBack(played.run, score), "");
     EXPECT_EQ(score, played.score);
+}
+
+TEST(RecordPlayTest, ASecondRunOfTheSessionPlaysAgainFromAFreshGame) {
+    PlayFourHits();
+    Played second = PlayFourHits(false);
+    ASSERT_GT(second.run.Updates(), 900u);
+    int score = -1;
+    EXPECT_EQ(PlayBack(second.run, score), "");
+    EXPECT_EQ(score, second.score);
 }
 
 TEST(RecordPlayTest, ChangedInputOrRendersAreCaughtWhereTheyDiverge) {
