@@ -56,6 +56,12 @@ void Client::Send(const std::string& bytes) {
     }
 }
 
+std::string Client::ReadSome() {
+    char buffer[4096];
+    ssize_t count = fd_ < 0 ? -1 : recv(fd_, buffer, sizeof buffer, 0);
+    return count > 0 ? std::string(buffer, static_cast<size_t>(count)) : std::string();
+}
+
 std::string Client::ReadAll() {
     std::string text;
     char buffer[4096];

@@ -22,6 +22,8 @@ public:
     void Send(const std::string& bytes);
     // Everything until the server closes, or 10 seconds pass.
     std::string ReadAll();
+    // What one read brings (waiting up to 10 seconds for it).
+    std::string ReadSome();
 
 private:
     int fd_ = -1;

@@ -1,0 +1,145 @@
+// Verification in child processes against the real server: a verifier that spins, sleeps, crashes
+// or babbles is stopped and its run refused while the server keeps answering; a full queue is
+// answered 503 while score submissions go on; the server stops without waiting for children; and
+// the program links none of the game's window, drawing or sound libraries.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <future>
+#include <thread>
+
+#include "GameRun.h"
+#include "GameSubmission.h"
+#include "RecordedRun.h"
+#include "ServerProcess.h"
+
+using namespace servertest;
+using nlohmann::json;
+using testing_support::ReadFile;
+
+namespace {
+
+class VerifierTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(TheRecordedRun().error, ""); }
+
+    // A shell script standing in for the verifier.
+    std::string Verifier(const std::string& name, const std::string& body) {
+        std::filesystem::path path = dir_ / name;
+        testing_support::WriteFile(path, "#!/bin/sh\n" + body + "\n");
+        chmod(path.c_str(), 0755);
+        return path.string();
+    }
+
+    std::unique_ptr<ServerProcess> Start(const std::string& name, const std::vector<std::string>& extra) {
+        auto server = std::make_unique<ServerProcess>(dir_ / (name + ".sqlite"), dir_ / (name + ".log"), extra);
+        EXPECT_GT(server->Port(), 0) << ReadFile(dir_ / (name + ".log"));
+        return server;
+    }
+
+    static long Metric(int port, const std::string& series) {
+        std::string text = BodyOf(Exchange(port, "GET /metrics HTTP/1.0\r\n\r\n"));
+        size_t at = text.find("\n" + series + " ");
+        return at == std::string::npos ? -1 : std::stol(text.substr(at + series.size() + 2));
+    }
+
+    static int SubmitStatus(int port) {
+        return StatusOf(Exchange(port, GameRequest(GameScore("20240101000000001", "Ann          ", 300))));
+    }
+
+    testing_support::TempDir dir_;
+};
+
+}  // namespace
+
+TEST_F(VerifierTest, AVerifierThatSpinsSleepsCrashesOrBabblesIsStoppedAndTheRunRefused) {
+    const struct {
+        const char* title;
+        std::string script;
+        std::vector<std::string> limits;
+        const char* reason;
+    } cases[] = {
+        {"spins", "while :; do :; done", {"--verify-cpu", "1"}, "took too long (over 1 s of CPU)"},
+        {"sleeps", "exec sleep 60", {"--verify-timeout", "1"}, "took too long (over 1 s)"},
+        {"crashes", "kill -SEGV $$", {}, "the verifier crashed (SIGSEGV)"},
+        {"babbles", "cat > /dev/null; echo valid", {}, "answer was not understood"},
+        {"floods", "exec yes valid", {}, "answer was too long"},
+        {"ignores its input", "exec true", {}, "answer was not understood"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        std::vector<std::string> options = {"--verifier", Verifier(c.title, c.script)};
+        options.insert(options.end(), c.limits.begin(), c.limits.end());
+        std::unique_ptr<ServerProcess> server = Start(c.title, options);
+        std::string response = UploadRun(server->Port(), TheRecordedRun().bytes);
+        ASSERT_EQ(StatusOf(response), 200) << response;
+        json verdict = json::parse(BodyOf(response));
+        EXPECT_EQ(verdict["valid"], false);
+        EXPECT_NE(verdict["reason"].get<std::string>().find(c.reason), std::string::npos) << verdict;
+        EXPECT_EQ(Metric(server->Port(), "orvanel_verifications_total{verdict=\"failed\"}"), 1);
+        EXPECT_EQ(SubmitStatus(server->Port()), 200);
+        EXPECT_EQ(server->Stop(), 0);
+    }
+}
+
+TEST_F(VerifierTest, AVerifierThatCannotStartLeavesTheRunToComeAgain) {
+    std::unique_ptr<ServerProcess> server = Start("missing", {"--verifier", (dir_ / "missing").string()});
+    std::string response = UploadRun(server->Port(), TheRecordedRun().bytes);
+    EXPECT_EQ(StatusOf(response), 503) << response;
+    EXPECT_NE(response.find("\r\nRetry-After: "), std::string::npos) << response;
+}
+
+TEST_F(VerifierTest, AFullQueueIsAnswered503WhileSubmissionsGoOn) {
+    // One verifier, one place in the queue, and every verification slow.
+    std::string slow = Verifier("slow", "sleep 3\nexec " + std::string(ORV_SCORE_SERVER_EXE) + " --verify-replay");
+    std::unique_ptr<ServerProcess> server = Start("queue", {"--verifier", slow, "--verifiers", "1", "--verify-queue", "1"});
+    int port = server->Port();
+    std::future<std::string> running = std::async(std::launch::async, [&] { return UploadRun(port, TheRecordedRun().bytes); });
+    for (int wait = 0; wait < 500 && Metric(port, "orvanel_verifications_running") != 1; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::future<std::string> waiting = std::async(std::launch::async, [&] { return UploadRun(port, TheRecordedRun().bytes); });
+    for (int wait = 0; wait < 500 && Metric(port, "orvanel_verifications_waiting") != 1; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(Metric(port, "orvanel_verifications_waiting"), 1);
+
+    std::string refused = UploadRun(port, TheRecordedRun().bytes);
+    EXPECT_EQ(StatusOf(refused), 503) << refused;
+    EXPECT_NE(refused.find("\r\nRetry-After: "), std::string::npos) << refused;
+    // Submissions and the tables are answered while both verifications are still under way.
+    EXPECT_EQ(SubmitStatus(port), 200);
+    EXPECT_EQ(StatusOf(Exchange(port, "GET /api/scores?difficulty=1 HTTP/1.0\r\n\r\n")), 200);
+    EXPECT_EQ(Metric(port, "orvanel_verifications_running"), 1);
+    EXPECT_EQ(Metric(port, "orvanel_connections_refused_total{reason=\"verification_busy\"}"), 1);
+
+    EXPECT_EQ(StatusOf(running.get()), 200);
+    EXPECT_EQ(StatusOf(waiting.get()), 200);
+    EXPECT_EQ(Metric(port, "orvanel_verifications_total{verdict=\"valid\"}"), 2);
+    EXPECT_EQ(Metric(port, "orvanel_verifications_waiting"), 0);
+    EXPECT_EQ(Metric(port, "orvanel_verifications_running"), 0);
+}
+
+TEST_F(VerifierTest, TheServerStopsWithoutWaitingForItsVerifiers) {
+    std::unique_ptr<ServerProcess> server =
+        Start("stopping", {"--verifier", Verifier("stuck", "exec sleep 600"), "--verify-timeout", "600"});
+    int port = server->Port();
+    std::future<std::string> upload = std::async(std::launch::async, [&] { return UploadRun(port, TheRecordedRun().bytes); });
+    for (int wait = 0; wait < 500 && Metric(port, "orvanel_verifications_running") != 1; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Stop gives up after 10 seconds and kills: a clean exit means the server did not wait.
+    EXPECT_EQ(server->Stop(), 0) << ReadFile(dir_ / "stopping.log");
+    EXPECT_EQ(StatusOf(upload.get()), 0) << "no answer: the game sends the run again later";
+}
+
+TEST(ScoreServerProgramTest, LinksNoWindowDrawingOrSoundLibrary) {
+    testing_support::TempDir dir;
+    std::string command = std::string("ldd ") + ORV_SCORE_SERVER_EXE + " > " + (dir / "ldd.txt").string();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::string libraries = ReadFile(dir / "ldd.txt");
+    EXPECT_NE(libraries.find("libsqlite3"), std::string::npos) << libraries;
+    for (const char* library : {"libglfw", "libGL", "libEGL", "libGLX", "libopenal", "libX11", "libpng"})
+        EXPECT_EQ(libraries.find(library), std::string::npos) << library << " in\n" << libraries;
+}
