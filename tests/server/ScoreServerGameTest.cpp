@@ -1,6 +1,9 @@
 // The real game against the real score server: at start-up the game submits its player's best
-// scores and fills its "Online" board from the answer, ranked among other identities.
+// scores and fills its "Online" board from the answer, ranked among other identities; a run that
+// sets a new best is uploaded, verified, and its score shown as verified.
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 
 #include <regex>
 
@@ -16,6 +19,24 @@ using testing_support::RunGame;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
+namespace {
+
+// A record of the player "Tester" with no scores yet, written where the game reads it.
+void WriteTesterRecord(const std::filesystem::path& folder, int bestEasy = 0, int bestEasyCount = 0) {
+    yorv::SetGameNumber(514);
+    yorv::player.settings.fill(0);
+    yorv::player.scores.fill(0);
+    yorv::player.scores[20] = bestEasy;
+    yorv::player.scores[30] = bestEasyCount;
+    const char* name = "Tester       ";
+    for (int i = 0; i < 16; ++i) yorv::player.name[i] = i < 13 ? name[i] - 32 : 0;
+    yorv::player.idA = 20240101;
+    yorv::player.idB = 101010123;
+    WriteFile(folder / ".tavrenstate", yorv::BuildRecord().ToUtf8());
+}
+
+}  // namespace
+
 TEST(ScoreServerGameTest, TheGameFillsItsOnlineBoardFromTheServer) {
     TempDir dir;
     ServerProcess server(dir / "scores.sqlite", dir / "server.log");
@@ -27,16 +48,7 @@ TEST(ScoreServerGameTest, TheGameFillsItsOnlineBoardFromTheServer) {
     }
 
     // A player named "Tester" with a best Easy score of 4321.
-    yorv::SetGameNumber(514);
-    yorv::player.settings.fill(0);
-    yorv::player.scores.fill(0);
-    yorv::player.scores[20] = 4321;
-    yorv::player.scores[30] = 9;
-    const char* name = "Tester       ";
-    for (int i = 0; i < 16; ++i) yorv::player.name[i] = i < 13 ? name[i] - 32 : 0;
-    yorv::player.idA = 20240101;
-    yorv::player.idB = 101010123;
-    WriteFile(dir / ".tavrenstate", yorv::BuildRecord().ToUtf8());
+    WriteTesterRecord(dir.Path(), 4321, 9);
 
     // Enter on the menu opens the difficulty page, where the boards are; Up highlights Easy.
     std::string board = (dir / "board.png").string();
@@ -59,4 +71,39 @@ TEST(ScoreServerGameTest, TheGameFillsItsOnlineBoardFromTheServer) {
     EXPECT_TRUE(std::regex_search(
         tables, std::regex("^OnlineScores\\{1\\{Ann\\{9000\\{0\\{\\d+\\{Tester\\{4321\\{9\\{\\d+\\{Bob\\{1200\\{")))
         << tables;
+}
+
+TEST(ScoreServerGameTest, TheGameUploadsItsBestRunWhichTheServerVerifies) {
+    TempDir dir;
+    ServerProcess server(dir / "scores.sqlite", dir / "server.log", {"--require-verified"});
+    ASSERT_GT(server.Port(), 0) << ReadFile(dir / "server.log");
+    std::string forged = Exchange(server.Port(), GameRequest(GameScore("20230505000000001", "Forger       ", 90000)));
+    ASSERT_EQ(StatusOf(forged), 200) << forged;
+
+    // Easy, level 1: two coins for 100 points, then the pause menu quits the run.
+    std::string script = "80 key-down 37\n";
+    for (int t = 90; t < 170; t += 6) script += std::to_string(t) + " key-down 38\n" + std::to_string(t + 2) + " key-up 38\n";
+    script += "170 key-up 37\n200 key-down 39\n260 key-up 39\n300 key-down 27\n303 key-up 27\n"
+              "320 key-down 38\n322 key-up 38\n330 key-down 13\n332 key-up 13\n";
+    WriteFile(dir / "coins.script", script);
+    WriteTesterRecord(dir.Path());
+    testing_support::GameRun run =
+        RunGame({"--fixed-clock", "--start", "1", "--script", "coins.script", "--frames", "600", "--score-server",
+                 "127.0.0.1:" + std::to_string(server.Port())},
+                dir.Path(), 120);
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    // The score and then its run arrived; only the verified score holds a place.
+    std::string log = ReadFile(dir / "server.log");
+    EXPECT_NE(log.find("\"GET //Scores.php\" 200 identity 20240101101010123"), std::string::npos) << log;
+    EXPECT_NE(log.find("\"POST /api/replays HTTP/1.0\" 200 replay 1 of 20240101101010123 difficulty 1: valid, best verified"),
+              std::string::npos)
+        << log;
+    nlohmann::json table = nlohmann::json::parse(
+        BodyOf(Exchange(server.Port(), "GET /api/scores?difficulty=1 HTTP/1.0\r\n\r\n")));
+    ASSERT_EQ(table["entries"].size(), 1u) << table;
+    EXPECT_EQ(table["entries"][0]["name"], "Tester");
+    EXPECT_EQ(table["entries"][0]["score"], 100);
+    EXPECT_EQ(table["entries"][0]["verified"], true);
+    EXPECT_EQ(table["entries"][0]["replay"], 1);
 }
