@@ -33,7 +33,10 @@ TEST(OptionsTest, EveryOptionComesFromItsFlagOrItsVariable) {
         {"ORVANEL_SCORE_WORKERS", "3"},          {"ORVANEL_SCORE_QUEUE", "50"},
         {"ORVANEL_SCORE_MAX_CONNECTIONS", "99"}, {"ORVANEL_SCORE_PER_ADDRESS", "4"},
         {"ORVANEL_SCORE_RATE", "7"},             {"ORVANEL_SCORE_BURST", "8"},
-        {"ORVANEL_SCORE_TRUST_PROXY", "0:0::1"},
+        {"ORVANEL_SCORE_TRUST_PROXY", "0:0::1"},  {"ORVANEL_SCORE_REQUIRE_VERIFIED", "yes"},
+        {"ORVANEL_SCORE_VERIFIERS", "5"},        {"ORVANEL_SCORE_VERIFY_QUEUE", "6"},
+        {"ORVANEL_SCORE_VERIFY_CPU", "7"},       {"ORVANEL_SCORE_VERIFY_TIMEOUT", "20"},
+        {"ORVANEL_SCORE_VERIFY_MEMORY", "512"},  {"ORVANEL_SCORE_VERIFIER", "/usr/local/bin/sandboxed"},
     };
     Parsed fromEnvironment = Parse({}, environment);
     ASSERT_TRUE(fromEnvironment.options) << fromEnvironment.error;
@@ -49,6 +52,13 @@ TEST(OptionsTest, EveryOptionComesFromItsFlagOrItsVariable) {
     EXPECT_EQ(e.submissionsPerMinute, 7);
     EXPECT_EQ(e.submissionBurst, 8);
     EXPECT_EQ(e.server.trustedProxy, "::1");  // written the way peers are
+    EXPECT_TRUE(e.requireVerified);
+    EXPECT_EQ(e.server.verifiers, 5);
+    EXPECT_EQ(e.server.verifyQueueLength, 6);
+    EXPECT_EQ(e.verifier.cpuSeconds, 7);
+    EXPECT_EQ(e.verifier.wallSeconds, 20);
+    EXPECT_EQ(e.verifier.memoryMiB, 512);
+    EXPECT_EQ(e.verifier.program, "/usr/local/bin/sandboxed");
 
     Parsed flagsWin = Parse({"--port", "9001", "--db", "here.sqlite", "--per-address", "0", "--trust-proxy",
                              "10.0.0.5"},
@@ -60,10 +70,22 @@ TEST(OptionsTest, EveryOptionComesFromItsFlagOrItsVariable) {
     EXPECT_EQ(flagsWin.options->server.trustedProxy, "10.0.0.5");
     EXPECT_EQ(flagsWin.options->server.workers, 3);
 
+    // A flag that takes no value: given, or turned off in its variable.
+    Parsed flag = Parse({"--require-verified", "--verify-cpu", "3"}, {{"ORVANEL_SCORE_REQUIRE_VERIFIED", "0"}});
+    ASSERT_TRUE(flag.options) << flag.error;
+    EXPECT_TRUE(flag.options->requireVerified);
+    EXPECT_EQ(flag.options->verifier.cpuSeconds, 3);
+    Parsed off = Parse({}, {{"ORVANEL_SCORE_REQUIRE_VERIFIED", "false"}});
+    ASSERT_TRUE(off.options) << off.error;
+    EXPECT_FALSE(off.options->requireVerified);
+
     Parsed defaults = Parse({}, {{"ORVANEL_SCORE_PORT", ""}});  // empty counts as unset
     ASSERT_TRUE(defaults.options);
     EXPECT_EQ(defaults.options->server.port, 8514);
     EXPECT_EQ(defaults.options->server.maxPerAddress, 16);
+    EXPECT_FALSE(defaults.options->requireVerified);
+    EXPECT_GE(defaults.options->server.verifiers, 1);  // one per core
+    EXPECT_EQ(defaults.options->verifier.program, "");
 }
 
 TEST(OptionsTest, BadValuesAreRefusedNamingTheirSource) {
@@ -81,6 +103,10 @@ TEST(OptionsTest, BadValuesAreRefusedNamingTheirSource) {
         {{"--queue"}, {}, "--queue needs a value"},
         {{"--prot", "1"}, {}, "unknown option: --prot"},
         {{"admin"}, {}, "admin needs a command"},
+        {{}, {{"ORVANEL_SCORE_REQUIRE_VERIFIED", "maybe"}}, "bad value in ORVANEL_SCORE_REQUIRE_VERIFIED: maybe"},
+        {{"--verify-cpu", "0"}, {}, "bad value for --verify-cpu: 0"},
+        {{"--verify-memory", "16"}, {}, "bad value for --verify-memory: 16"},
+        {{"--verifiers", "0"}, {}, "bad value for --verifiers: 0"},
         {{"remove-player", "1"}, {}, "unknown option: remove-player"},
     };
     for (const auto& c : cases) {
