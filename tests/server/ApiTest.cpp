@@ -55,6 +55,8 @@ TEST_F(ApiTest, TablesAndPlayersReadBackWithTheNamesTheGameShows) {
     EXPECT_EQ(first["entries"][0]["achieved"], "2024-03-01T12:00:01Z");
     EXPECT_EQ(first["entries"][1]["name"], "<img src=x>");
     EXPECT_FALSE(first["entries"][0].contains("identity"));
+    EXPECT_EQ(first["entries"][0]["verified"], false);
+    EXPECT_FALSE(first["entries"][0].contains("replay"));
 
     json next = Parse(HandleApi("/api/scores", "offset=2&limit=2&difficulty=1", *store_));
     ASSERT_EQ(next["entries"].size(), 1u);
@@ -97,6 +99,10 @@ TEST_F(ApiTest, BadRequestsAreRefusedWithAJsonError) {
         {"/api/player/20240101000000009", "", 404},
         {"/api/players", "", 404},
         {"/api/", "", 404},
+        {"/api/replays/7", "", 404},
+        {"/api/replays/07", "", 400},
+        {"/api/replays/1x", "", 400},
+        {"/api/replays/99999999999999999999", "", 400},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.path) + "?" + c.query);

@@ -1,11 +1,13 @@
 // The leaderboard page in a real browser (headless chromium) against the real server: a
 // submission made with the game's own request appears on the open page by itself, hostile names
-// show as text, ranks are found by identity, and the page loads nothing from elsewhere.
+// show as text, ranks are found by identity, the page loads nothing from elsewhere, and a
+// verified score links to its run.
 #include <gtest/gtest.h>
 
 #include "GameRun.h"
 #include "GameSubmission.h"
 #include "HeadlessChromium.h"
+#include "RecordedRun.h"
 #include "ServerProcess.h"
 
 using namespace servertest;
@@ -61,4 +63,28 @@ TEST(WebPageTest, ASubmissionFromTheGameAppearsOnTheOpenPage) {
         browser.Evaluate("performance.getEntriesByType('resource').every(e => e.name.startsWith(location.origin))"),
         true);
     EXPECT_EQ(browser.Evaluate("document.querySelectorAll('script[src], link, img, iframe').length"), 0);
+}
+
+TEST(WebPageTest, AVerifiedScoreLinksToItsRun) {
+    const RecordedRun& run = TheRecordedRun();
+    ASSERT_EQ(run.error, "");
+    testing_support::TempDir dir;
+    ServerProcess server(dir / "scores.sqlite", dir / "server.log");
+    ASSERT_GT(server.Port(), 0) << ReadFile(dir / "server.log");
+    for (const auto& [identity, score] : {std::pair{run.identity, run.score}, std::pair{std::string("20240101000000002"), 50}})
+        ASSERT_EQ(StatusOf(Exchange(server.Port(), GameRequest(GameScore(identity, "Runner       ", score)))), 200);
+    ASSERT_EQ(StatusOf(UploadRun(server.Port(), run.bytes)), 200);
+
+    HeadlessChromium browser;
+    ASSERT_EQ(browser.Error(), "");
+    ASSERT_TRUE(browser.Open("http://127.0.0.1:" + std::to_string(server.Port()) + "/"));
+    ASSERT_TRUE(browser.WaitUntil(CellText(1, 1, "score") + " === '50'", 10))
+        << browser.Evaluate("document.body.innerText");
+    EXPECT_EQ(browser.Evaluate(CellText(1, 0, "run")), "\u2713 verified");
+    EXPECT_EQ(browser.Evaluate(CellText(1, 1, "run")), "");
+    // The link hands over the very file that was uploaded.
+    EXPECT_EQ(browser.Evaluate("fetch(document.querySelector('#difficulty-1 td.run a').href)"
+                               ".then(r => r.arrayBuffer()).then(b => b.byteLength)"),
+              run.bytes.size());
+    EXPECT_EQ(browser.Evaluate("document.querySelector('#difficulty-1 td.run a').hasAttribute('download')"), true);
 }
