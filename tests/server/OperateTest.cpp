@@ -197,6 +197,9 @@ TEST(ContribTest, TheNginxFrontEndPassesEachPlayersAddress) {
     std::string second = ExchangeFrom("127.0.0.5", port, submission);
     std::string other = ExchangeFrom("127.0.0.6", port, submission);
     std::string metrics = ExchangeFrom("127.0.0.5", port, "GET /metrics HTTP/1.0\r\n\r\n");
+    std::string upload = ExchangeFrom("127.0.0.7", port,
+                                      "POST /api/replays HTTP/1.0\r\nContent-Length: 600000\r\n\r\n" +
+                                          std::string(600000, 'x'));
     kill(nginx, SIGTERM);
     waitpid(nginx, nullptr, 0);
     EXPECT_EQ(StatusOf(first), 200) << first << ReadFile(dir / "error.log");
@@ -204,6 +207,7 @@ TEST(ContribTest, TheNginxFrontEndPassesEachPlayersAddress) {
     EXPECT_EQ(StatusOf(second), 429) << second;
     EXPECT_EQ(StatusOf(other), 200) << other;
     EXPECT_EQ(StatusOf(metrics), 403) << metrics;  // for operators on the machine only
+    EXPECT_EQ(StatusOf(upload), 400) << upload;     // passed on whole and read by the server
     server.Stop();
     std::string log = ReadFile(dir / "server.log");
     EXPECT_NE(log.find(" 127.0.0.5 \"GET //Scores.php\" 200 "), std::string::npos) << log;
