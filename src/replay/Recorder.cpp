@@ -4,6 +4,7 @@
 
 #include "kit/Draw.h"
 #include "kit/State.h"
+#include "replay/ReplayFile.h"
 #include "save/SaveRecord.h"
 #include "world/World.h"
 
@@ -31,7 +32,8 @@ Recorder::Recorder(input::InputDevice& device) : device_(device) {
 Recorder::~Recorder() { device_.SetTap(nullptr); }
 
 void Recorder::Add(const InputEvent& event) {
-    if (pending_.size() < 4096) pending_.push_back(event);
+    // What the device ignores changes nothing, and a file could not hold it.
+    if (pending_.size() < 4096 && Storable(event)) pending_.push_back(event);
 }
 
 void Recorder::OnKey(int event, int data) { Add({InputKind::Key, event, data, 0, 0, {}}); }
@@ -113,7 +115,7 @@ void Recorder::EndUpdate() {
         finished_ = std::move(run_);
         run_ = replay::Recording();
         recording_ = false;
-    } else if (updates >= kMostUpdates) {
+    } else if (updates >= kMostUpdates || run_.events.size() >= Limits().events) {
         run_ = replay::Recording();  // too long to keep, or to verify
         recording_ = false;
     }

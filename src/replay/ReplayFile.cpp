@@ -7,6 +7,7 @@
 #include <bit>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <string_view>
 
@@ -43,7 +44,12 @@ struct CountingSink {
 struct VectorSink {
     std::vector<std::uint8_t>& out;
     void Put(std::uint8_t b) { out.push_back(b); }
-    void Put(const std::uint8_t* p, std::size_t n) { out.insert(out.end(), p, p + n); }
+    void Put(const std::uint8_t* p, std::size_t n) {
+        if (n == 0) return;
+        std::size_t at = out.size();
+        out.resize(at + n);
+        std::memcpy(out.data() + at, p, n);
+    }
 };
 
 template <class Sink>
@@ -524,6 +530,30 @@ DecodedHeader DecodeHeader(std::span<const std::uint8_t> bytes, const Limits& li
     ParsedHeader parsed;
     if (std::string error = ReadHeader(bytes, limits, parsed); !error.empty()) return {std::nullopt, 0, error};
     return {std::move(parsed.header), parsed.updates, {}};
+}
+
+bool Storable(const InputEvent& e) {
+    switch (e.kind) {
+    case InputKind::Key:
+        return e.event == input::event::KeyChar
+                   ? ValidCharacter(e.data)
+                   : (e.event == input::event::KeyDown || e.event == input::event::KeyUp) && ValidKey(e.data);
+    case InputKind::Mouse:
+    case InputKind::Touch: {
+        bool mouse = e.kind == InputKind::Mouse;
+        int first = mouse ? input::event::MouseDown : input::event::TouchDown;
+        bool data = mouse ? e.data >= -1 && e.data < input::kKeyCount - 1
+                          : e.data >= 0 && static_cast<std::uint32_t>(e.data) < kFingers;
+        return e.event >= first && e.event <= first + 2 && data && std::isfinite(e.x) && std::isfinite(e.y);
+    }
+    case InputKind::Joystick:
+        for (const auto* axes : {&e.joystick.joyX, &e.joystick.joyY, &e.joystick.joyZ})
+            for (float v : *axes)
+                if (!std::isfinite(v)) return false;
+        return e.data >= 0 && e.data < input::kJoystickPorts;
+    case InputKind::KeyHit: return ValidKey(e.data);
+    }
+    return false;
 }
 
 }  // namespace replay

@@ -46,6 +46,9 @@ struct Limits {
 // events as many as the counts add up to, or Decode refuses the file, as it refuses a recording
 // that breaks the rules above. Decode reads back exactly what Encode wrote of any other.
 std::vector<std::uint8_t> Encode(const Recording& recording);
+// Whether a file can hold the event: those the input device takes (a key code it has, a character
+// it queues, a finger or button it knows, finite positions and axes). The recorder keeps no other.
+bool Storable(const InputEvent& event);
 
 struct Decoded {
     std::optional<Recording> recording;  // set when the file was read whole

@@ -4,6 +4,7 @@
 // state hash and the same score from a game whose state was put elsewhere meanwhile.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "kit/State.h"
 #include "replay/Playback.h"
 #include "replay/Recorder.h"
+#include "replay/ReplayFile.h"
 #include "replay/ReplayScreens.h"
 #include "world/RunFlow.h"
 #include "world/World.h"
@@ -75,6 +77,10 @@ Played PlayFourHits(bool fresh = true) {
         for (; next < keys.size() && keys[next].update == update; ++next)
             device.KeyEvent(keys[next].down ? input::event::KeyDown : input::event::KeyUp, keys[next].code);
         if (update % 7 == 0) device.MouseEvent(input::event::MouseMove, -1, 3.0f * update, 100.5f);
+        if (update == 300) {  // what the device ignores; the file could not hold it
+            device.KeyEvent(input::event::KeyDown, 600);
+            device.MouseEvent(input::event::MouseMove, -1, std::nanf(""), 0);
+        }
         clock.now = update * 1000 / 60 + update % 3;  // the jitter of a real clock
         recorder.BeginUpdate(clock.now);
         UpdateGame(screens);
@@ -122,6 +128,9 @@ TEST(RecordPlayTest, ARecordedRunPlaysAgainToEveryHashAndTheSameScore) {
     int score = -1;
     EXPECT_EQ(PlayBack(played.run, score), "");
     EXPECT_EQ(score, played.score);
+    replay::Decoded read = replay::Decode(replay::Encode(played.run));
+    ASSERT_TRUE(read.recording) << read.error;
+    EXPECT_EQ(read.recording->events.size(), played.run.events.size());
 }
 
 TEST(RecordPlayTest, ASecondRunOfTheSessionPlaysAgainFromAFreshGame) {

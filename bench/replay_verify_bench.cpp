@@ -1,0 +1,101 @@
+// Verifying a ten-minute run: a real run recorded in this process (Easy, the hero swinging his
+// sword and stepping about for ten minutes, then quitting from the pause menu), written to bytes
+// and verified as the score server and --verify do: read, played again, every hash checked.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "input/InputDevice.h"
+#include "kit/Controls.h"
+#include "kit/Draw.h"
+#include "kit/Ports.h"
+#include "kit/State.h"
+#include "replay/Recorder.h"
+#include "replay/ReplayFile.h"
+#include "replay/Verify.h"
+#include "runtime/Error.h"
+#include "world/RunFlow.h"
+#include "world/Update.h"
+#include "world/World.h"
+
+namespace {
+
+constexpr int kTenMinutes = 10 * 60 * 60;
+constexpr int kLeft = 37, kUp = 38, kRight = 39, kEnter = 13, kEscape = 27, kSpace = 32;
+
+class BenchClock final : public yorv::Clock {
+public:
+    int Millisecs() override { return now; }
+    int now = 0;
+};
+
+// Which key goes down (positive) or up (negative) at update u of the run, or 0.
+int ScriptedKey(int u) {
+    if (u < kTenMinutes) {
+        if (u % 40 == 10) return kSpace;
+        if (u % 40 == 14) return -kSpace;
+        if (u % 600 == 100) return kLeft;
+        if (u % 600 == 120) return -kLeft;
+        if (u % 600 == 130) return kRight;
+        if (u % 600 == 150) return -kRight;
+        return 0;
+    }
+    switch (u - kTenMinutes) {
+    case 0: return kEscape;
+    case 3: return -kEscape;
+    case 20: return kUp;
+    case 22: return -kUp;
+    case 30: return kEnter;
+    case 32: return -kEnter;
+    default: return 0;
+    }
+}
+
+std::vector<std::uint8_t> RecordTenMinutes() {
+    using namespace yorv;
+    rt::QuietPrinting quiet;
+    auto device = std::make_unique<input::InputDevice>();
+    BenchClock clock;
+    InstallPorts({.clock = &clock, .input = device.get()});
+    SetDefaults();
+    replay::Recorder recorder(*device);
+    RequestRun(1);
+    NoScreens screens;
+    std::optional<replay::Recording> finished;
+    int runStart = 0;
+    for (int update = 1; update < kTenMinutes + 400 && !finished; ++update) {
+        if (flow.mode == GameMode::Playing && runStart == 0) runStart = update;
+        int key = runStart ? ScriptedKey(update - runStart) : 0;
+        if (key) device->KeyEvent(key > 0 ? input::event::KeyDown : input::event::KeyUp, key > 0 ? key : -key);
+        clock.now = update * 1000 / 60;
+        recorder.BeginUpdate(clock.now);
+        UpdateGame(screens);
+        recorder.EndUpdate();
+        device->EndUpdate();
+        recorder.OnRender(1280, 720);
+        RenderWorld(1280, 720, run.paused == 1);
+        finished = recorder.TakeFinished();
+    }
+    InstallPorts({});
+    return finished ? replay::Encode(*finished) : std::vector<std::uint8_t>();
+}
+
+void BM_VerifyTenMinuteRun(benchmark::State& state) {
+    static const std::vector<std::uint8_t> file = RecordTenMinutes();
+    replay::Verdict verdict;
+    for (auto _ : state) {
+        verdict = replay::Verify(file);
+        benchmark::DoNotOptimize(verdict.score);
+    }
+    if (verdict.kind != replay::VerdictKind::Valid) state.SkipWithError(("not valid: " + verdict.reason).c_str());
+    state.counters["updates"] = verdict.updates;
+    state.counters["score"] = verdict.score;
+    state.counters["file_bytes"] = static_cast<double>(file.size());
+}
+BENCHMARK(BM_VerifyTenMinuteRun)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
