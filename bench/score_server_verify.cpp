@@ -1,0 +1,195 @@
+// The score server verifying uploaded runs: a real ten-minute run is recorded in this process
+// (Easy, the hero swinging his sword and stepping about, then quitting from the pause menu) and
+// uploaded to the real server again and again by several clients at once, while a player keeps
+// submitting scores. For 1 verifier and for one per core, prints the uploads verified a second,
+// their latency (upload sent to verdict read), the CPU each verification used (from /metrics) and
+// the player's submission latency beside the same without uploads.
+// Usage: score_server_verify [UPLOADS_PER_CLIENT]   (the server is the one built beside it)
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../tests/server/GameSubmission.h"
+#include "../tests/server/ServerProcess.h"
+#include "input/InputDevice.h"
+#include "kit/Draw.h"
+#include "kit/Ports.h"
+#include "kit/State.h"
+#include "replay/Recorder.h"
+#include "replay/ReplayFile.h"
+#include "runtime/Error.h"
+#include "world/RunFlow.h"
+#include "world/Update.h"
+#include "world/World.h"
+
+using namespace servertest;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kTenMinutes = 10 * 60 * 60;
+
+class FixedClock final : public yorv::Clock {
+public:
+    int Millisecs() override { return now; }
+    int now = 0;
+};
+
+// The key going down (positive) or up (negative) at update u of the run, or 0: a swing every
+// 40 updates and a step each way every 10 seconds; then Escape, Up and Enter quit the run.
+int ScriptedKey(int u) {
+    constexpr int kLeft = 37, kUp = 38, kRight = 39, kEnter = 13, kEscape = 27, kSpace = 32;
+    if (u < kTenMinutes) {
+        const std::pair<int, int> everyForty[] = {{10, kSpace}, {14, -kSpace}};
+        const std::pair<int, int> everySixHundred[] = {{100, kLeft}, {120, -kLeft}, {130, kRight}, {150, -kRight}};
+        for (auto [at, key] : everyForty)
+            if (u % 40 == at) return key;
+        for (auto [at, key] : everySixHundred)
+            if (u % 600 == at) return key;
+        return 0;
+    }
+    const std::pair<int, int> quit[] = {{0, kEscape}, {3, -kEscape}, {20, kUp}, {22, -kUp}, {30, kEnter}, {32, -kEnter}};
+    for (auto [at, key] : quit)
+        if (u - kTenMinutes == at) return key;
+    return 0;
+}
+
+std::string RecordTenMinutes() {
+    using namespace yorv;
+    rt::QuietPrinting quiet;
+    auto device = std::make_unique<input::InputDevice>();
+    FixedClock clock;
+    InstallPorts({.clock = &clock, .input = device.get()});
+    SetDefaults();
+    player.idA = 20240701;  // an identity the server files runs under
+    player.idB = 123456789;
+    replay::Recorder recorder(*device);
+    RequestRun(1);
+    NoScreens screens;
+    std::optional<replay::Recording> finished;
+    int runStart = 0;
+    for (int update = 1; update < kTenMinutes + 400 && !finished; ++update) {
+        if (flow.mode == GameMode::Playing && runStart == 0) runStart = update;
+        int key = runStart ? ScriptedKey(update - runStart) : 0;
+        if (key) device->KeyEvent(key > 0 ? input::event::KeyDown : input::event::KeyUp, key > 0 ? key : -key);
+        clock.now = update * 1000 / 60;
+        recorder.BeginUpdate(clock.now);
+        UpdateGame(screens);
+        recorder.EndUpdate();
+        device->EndUpdate();
+        recorder.OnRender(1280, 720);
+        RenderWorld(1280, 720, run.paused == 1);
+        finished = recorder.TakeFinished();
+    }
+    InstallPorts({});
+    if (!finished) return "";
+    std::vector<std::uint8_t> bytes = replay::Encode(*finished);
+    return {bytes.begin(), bytes.end()};
+}
+
+double Millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+struct Spread {
+    double p50 = 0, p99 = 0;
+};
+
+Spread SpreadOf(std::vector<double> values) {
+    if (values.empty()) return {};
+    std::sort(values.begin(), values.end());
+    auto at = [&](double share) { return values[std::min(values.size() - 1, static_cast<size_t>(share * values.size()))]; };
+    return {at(0.5), at(0.99)};
+}
+
+double Metric(int port, const std::string& series) {
+    std::string text = BodyOf(Exchange(port, "GET /metrics HTTP/1.0\r\n\r\n"));
+    size_t at = text.find("\n" + series + " ");
+    return at == std::string::npos ? -1 : std::stod(text.substr(at + series.size() + 2));
+}
+
+std::string Upload(int port, const std::string& run) {
+    return Exchange(port, "POST /api/replays HTTP/1.0\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                              std::to_string(run.size()) + "\r\n\r\n" + run);
+}
+
+// The player's submissions until stop; their latencies in milliseconds.
+std::vector<double> Submissions(int port, const std::atomic<bool>& stop, int most) {
+    std::vector<double> millis;
+    for (int i = 0; i < most && !stop; ++i) {
+        std::string request = GameRequest(GameScore("2024070100000" + std::to_string(1000 + i), "Player       ", 100 + i));
+        auto sent = Clock::now();
+        if (StatusOf(Exchange(port, request)) == 200) millis.push_back(Millis(Clock::now() - sent));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return millis;
+}
+
+void Measure(const std::string& folder, const std::string& run, int verifiers, int uploadsPerClient) {
+    std::string name = folder + "/v" + std::to_string(verifiers);
+    ServerProcess server(name + ".sqlite", name + ".log",
+                         {"--verifiers", std::to_string(verifiers), "--verify-queue", "64"});
+    if (server.Port() == 0) return;
+    int port = server.Port();
+    std::atomic<bool> stop = false;
+    Spread alone = SpreadOf(Submissions(port, stop, 100));
+
+    int clients = 2 * verifiers;
+    std::vector<std::vector<double>> latencies(static_cast<size_t>(clients));
+    std::atomic<int> valid = 0, other = 0;
+    std::vector<double> during;
+    std::thread player([&] { during = Submissions(port, stop, 100000); });
+    auto start = Clock::now();
+    std::vector<std::thread> uploaders;
+    for (int c = 0; c < clients; ++c)
+        uploaders.emplace_back([&, c] {
+            for (int u = 0; u < uploadsPerClient; ++u) {
+                auto sent = Clock::now();
+                std::string response = Upload(port, run);
+                latencies[static_cast<size_t>(c)].push_back(Millis(Clock::now() - sent));
+                (StatusOf(response) == 200 && BodyOf(response).starts_with("{\"valid\":true") ? valid : other)++;
+            }
+        });
+    for (std::thread& t : uploaders) t.join();
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    stop = true;
+    player.join();
+    std::vector<double> all;
+    for (const auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
+    Spread upload = SpreadOf(all);
+    Spread with = SpreadOf(during);
+    double cpu = Metric(port, "orvanel_verification_cpu_seconds_total");
+    double verified = Metric(port, "orvanel_verifications_total{verdict=\"valid\"}");
+    std::printf("%d verifier(s), %d clients: %d valid, %d other; %.2f uploads/s; upload latency p50 %.0f ms, p99 "
+                "%.0f ms; CPU per verification %.0f ms\n  submissions: alone p50 %.2f ms, p99 %.2f ms; during "
+                "uploads p50 %.2f ms, p99 %.2f ms (%zu)\n",
+                verifiers, clients, valid.load(), other.load(), static_cast<double>(all.size()) / seconds, upload.p50,
+                upload.p99, verified > 0 ? 1000 * cpu / verified : 0.0, alone.p50, alone.p99, with.p50, with.p99,
+                during.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int uploadsPerClient = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    std::string run = RecordTenMinutes();
+    if (run.empty()) {
+        std::fprintf(stderr, "score_server_verify: the ten-minute run did not finish\n");
+        return 1;
+    }
+    std::printf("a ten-minute run of %zu bytes\n", run.size());
+    std::string folder = "/tmp/orvanel-verify-" + std::to_string(getpid());
+    std::filesystem::create_directories(folder);
+    std::vector<int> verifiers = {1};
+    if (int cores = static_cast<int>(std::thread::hardware_concurrency()); cores > 1) verifiers.push_back(cores);
+    for (int count : verifiers) Measure(folder, run, count, uploadsPerClient);
+    std::filesystem::remove_all(folder);
+    return 0;
+}
