@@ -57,7 +57,8 @@ int ScriptedKey(int u) {
             if (u % 600 == at) return key;
         return 0;
     }
-    const std::pair<int, int> quit[] = {{0, kEscape}, {3, -kEscape}, {20, kUp}, {22, -kUp}, {30, kEnter}, {32, -kEnter}};
+    const std::pair<int, int> quit[] = {{0, kEscape}, {3, -kEscape}, {20, kUp},
+                                        {22, -kUp},   {30, kEnter},  {32, -kEnter}};
     for (auto [at, key] : quit)
         if (u - kTenMinutes == at) return key;
     return 0;
@@ -105,7 +106,9 @@ struct Spread {
 Spread SpreadOf(std::vector<double> values) {
     if (values.empty()) return {};
     std::sort(values.begin(), values.end());
-    auto at = [&](double share) { return values[std::min(values.size() - 1, static_cast<size_t>(share * values.size()))]; };
+    auto at = [&](double share) {
+        return values[std::min(values.size() - 1, static_cast<size_t>(share * values.size()))];
+    };
     return {at(0.5), at(0.99)};
 }
 
@@ -124,7 +127,8 @@ std::string Upload(int port, const std::string& run) {
 std::vector<double> Submissions(int port, const std::atomic<bool>& stop, int most) {
     std::vector<double> millis;
     for (int i = 0; i < most && !stop; ++i) {
-        std::string request = GameRequest(GameScore("2024070100000" + std::to_string(1000 + i), "Player       ", 100 + i));
+        std::string request =
+            GameRequest(GameScore("2024070100000" + std::to_string(1000 + i), "Player       ", 100 + i));
         auto sent = Clock::now();
         if (StatusOf(Exchange(port, request)) == 200) millis.push_back(Millis(Clock::now() - sent));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -167,12 +171,13 @@ void Measure(const std::string& folder, const std::string& run, int verifiers, i
     Spread with = SpreadOf(during);
     double cpu = Metric(port, "orvanel_verification_cpu_seconds_total");
     double verified = Metric(port, "orvanel_verifications_total{verdict=\"valid\"}");
-    std::printf("%d verifier(s), %d clients: %d valid, %d other; %.2f uploads/s; upload latency p50 %.0f ms, p99 "
-                "%.0f ms; CPU per verification %.0f ms\n  submissions: alone p50 %.2f ms, p99 %.2f ms; during "
-                "uploads p50 %.2f ms, p99 %.2f ms (%zu)\n",
-                verifiers, clients, valid.load(), other.load(), static_cast<double>(all.size()) / seconds, upload.p50,
-                upload.p99, verified > 0 ? 1000 * cpu / verified : 0.0, alone.p50, alone.p99, with.p50, with.p99,
-                during.size());
+    std::printf(
+        "%d verifier(s), %d clients: %d valid, %d other; %.2f uploads/s; upload latency p50 %.0f ms, p99 "
+        "%.0f ms; CPU per verification %.0f ms\n  submissions: alone p50 %.2f ms, p99 %.2f ms; during "
+        "uploads p50 %.2f ms, p99 %.2f ms (%zu)\n",
+        verifiers, clients, valid.load(), other.load(), static_cast<double>(all.size()) / seconds, upload.p50,
+        upload.p99, verified > 0 ? 1000 * cpu / verified : 0.0, alone.p50, alone.p99, with.p50, with.p99,
+        during.size());
 }
 
 }  // namespace

@@ -84,7 +84,9 @@ std::string EntryJson(const RankedEntry& entry, const std::string& lead) {
            ",\"verified\":" + (entry.verified ? "true" : "false") + run + "}";
 }
 
-Reply Json(int status, std::string body, std::string note) { return JsonReply(status, std::move(body), std::move(note)); }
+Reply Json(int status, std::string body, std::string note) {
+    return JsonReply(status, std::move(body), std::move(note));
+}
 
 Reply Error(int status, const std::string& message, std::string note) {
     return Json(status, "{\"error\":" + JsonString(message) + "}", std::move(note));

@@ -47,7 +47,8 @@ std::string Metrics::Text() const {
     std::uint64_t cumulative = 0;
     for (size_t i = 0; i < kBuckets.size(); ++i) {
         cumulative += durations_[i].load();
-        out += "orvanel_answer_seconds_bucket{le=\"" + Seconds(kBuckets[i]) + "\"} " + std::to_string(cumulative) + "\n";
+        out +=
+            "orvanel_answer_seconds_bucket{le=\"" + Seconds(kBuckets[i]) + "\"} " + std::to_string(cumulative) + "\n";
     }
     cumulative += durations_.back().load();
     out += "orvanel_answer_seconds_bucket{le=\"+Inf\"} " + std::to_string(cumulative) + "\n";
@@ -55,7 +56,8 @@ std::string Metrics::Text() const {
     out += "orvanel_answer_seconds_count " + std::to_string(cumulative) + "\n";
     Family(out, "orvanel_players", "gauge", "Players holding a score, by difficulty, as of the latest answer.");
     for (size_t d = 0; d < players_.size(); ++d)
-        out += "orvanel_players{difficulty=\"" + std::to_string(d + 1) + "\"} " + std::to_string(players_[d].load()) + "\n";
+        out += "orvanel_players{difficulty=\"" + std::to_string(d + 1) + "\"} " + std::to_string(players_[d].load()) +
+               "\n";
     Family(out, "orvanel_database_errors_total", "counter", "Database operations that failed.");
     out += "orvanel_database_errors_total " + std::to_string(databaseErrors_.load()) + "\n";
     Family(out, "orvanel_connections_open", "gauge", "Client connections open now.");

@@ -48,8 +48,9 @@ public:
     using Clock = std::function<std::int64_t()>;  // milliseconds since 1970
     // One store per database worker, and one per verifier. The rate limit holds for submissions
     // and, apart, for uploads.
-    ScoreService(std::vector<std::unique_ptr<ScoreStore>> stores, std::vector<std::unique_ptr<ScoreStore>> verifierStores,
-                 Clock clock, Metrics& metrics, const RateLimit& limit, const VerifierConfig& verifier);
+    ScoreService(std::vector<std::unique_ptr<ScoreStore>> stores,
+                 std::vector<std::unique_ptr<ScoreStore>> verifierStores, Clock clock, Metrics& metrics,
+                 const RateLimit& limit, const VerifierConfig& verifier);
 
     // On the network thread only.
     Routed Route(Request request);

@@ -234,32 +234,32 @@ SqliteStore::SqliteStore(const std::string& path, Ranking ranking)
           "FROM bests WHERE identity = ?1 AND difficulty = ?2)")),
       replay_(db_.Prepare("SELECT name, difficulty, bytes FROM replays WHERE id = ?1 AND verdict = 'valid'")),
       top_(db_.Prepare(RankingSql("SELECT p.name, $SCORE, $COUNT, $ACHIEVED, $VERIFIED FROM bests b JOIN players p "
-                              "USING(identity) WHERE b.difficulty = ?1 AND $HELD" +
-                                  std::string(kOrder) + "LIMIT 5",
-                              ranking)
+                                  "USING(identity) WHERE b.difficulty = ?1 AND $HELD" +
+                                      std::string(kOrder) + "LIMIT 5",
+                                  ranking)
                            .c_str())),
-      players_(db_.Prepare(RankingSql("SELECT difficulty, $PLAYERS FROM ranked",
-                                  ranking)
-                               .c_str())),
+      players_(db_.Prepare(RankingSql("SELECT difficulty, $PLAYERS FROM ranked", ranking).c_str())),
       name_(db_.Prepare("SELECT name FROM players WHERE identity = ?1")),
-      rankAbove_(db_.Prepare(RankingSql("SELECT count(*) FROM bests b WHERE b.difficulty = ?1 AND $HELD AND ($SCORE > ?2 "
-                                    "OR ($SCORE = ?2 AND ($ACHIEVED < ?3 OR ($ACHIEVED = ?3 AND b.identity < ?4))))",
-                                    ranking)
-                                 .c_str())),
+      rankAbove_(
+          db_.Prepare(RankingSql("SELECT count(*) FROM bests b WHERE b.difficulty = ?1 AND $HELD AND ($SCORE > ?2 "
+                                 "OR ($SCORE = ?2 AND ($ACHIEVED < ?3 OR ($ACHIEVED = ?3 AND b.identity < ?4))))",
+                                 ranking)
+                          .c_str())),
       bestsOf_(db_.Prepare(RankingSql("SELECT b.difficulty, $SCORE, $COUNT, $ACHIEVED, $VERIFIED, $REPLAY FROM bests b "
-                                  "WHERE b.identity = ?1 AND $HELD",
-                                  ranking)
+                                      "WHERE b.identity = ?1 AND $HELD",
+                                      ranking)
                                .c_str())),
       heldBy_(db_.Prepare("SELECT difficulty, verified_replay IS NOT NULL FROM bests WHERE identity = ?1")),
       dropBests_(db_.Prepare("DELETE FROM bests WHERE identity = ?1")),
       dropPlayer_(db_.Prepare("DELETE FROM players WHERE identity = ?1")),
       dropReplays_(db_.Prepare("DELETE FROM replays WHERE identity = ?1")),
       uncountPlayer_(db_.Prepare("UPDATE ranked SET players = players - 1 WHERE difficulty = ?1")),
-      page_(db_.Prepare(RankingSql("SELECT b.identity, p.name, $SCORE, $COUNT, $ACHIEVED, $VERIFIED, $REPLAY FROM bests b "
-                               "JOIN players p USING(identity) WHERE b.difficulty = ?1 AND $HELD" +
-                                   std::string(kOrder) + "LIMIT ?2 OFFSET ?3",
-                               ranking)
-                            .c_str())) {}
+      page_(db_.Prepare(
+          RankingSql("SELECT b.identity, p.name, $SCORE, $COUNT, $ACHIEVED, $VERIFIED, $REPLAY FROM bests b "
+                     "JOIN players p USING(identity) WHERE b.difficulty = ?1 AND $HELD" +
+                         std::string(kOrder) + "LIMIT ?2 OFFSET ?3",
+                     ranking)
+              .c_str())) {}
 
 OnlineTables SqliteStore::Submit(const Submission& submission, std::int64_t nowMillis) {
     std::lock_guard<std::mutex> writer(shared_->writeLock);
@@ -332,7 +332,8 @@ OnlineTables SqliteStore::ReadTables() {
     }
     while (players_.Step()) {
         std::int64_t d = players_.Integer(0);
-        if (d >= 1 && d <= kDifficulties) tables.players[static_cast<size_t>(d - 1)] = static_cast<int>(players_.Integer(1));
+        if (d >= 1 && d <= kDifficulties)
+            tables.players[static_cast<size_t>(d - 1)] = static_cast<int>(players_.Integer(1));
     }
     players_.Reset();
     return tables;
@@ -442,7 +443,8 @@ FiledReplay SqliteStore::AddReplay(const UploadedReplay& replay) {
         bool verifiedBelow = verified && findBest_.Integer(2) < replay.score;
         findBest_.Reset();
         // A score verified by an earlier run keeps that run.
-        if (matches && (!verified || verifiedBelow)) MarkVerified(replay.identity, replay.difficulty, filed.id, verified);
+        if (matches && (!verified || verifiedBelow))
+            MarkVerified(replay.identity, replay.difficulty, filed.id, verified);
         filed.verifiedBest = matches;
     }
     pruneReplays_.Bind(1, replay.identity);

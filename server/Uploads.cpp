@@ -25,7 +25,8 @@ Reply VerdictReply(int status, const Answer& answer, std::string note) {
     std::string body = std::string("{\"valid\":") + (answer.valid ? "true" : "false") +
                        ",\"difficulty\":" + std::to_string(answer.difficulty) +
                        ",\"score\":" + std::to_string(answer.score) + ",\"updates\":" + std::to_string(answer.updates) +
-                       ",\"reason\":" + JsonString(answer.reason) + ",\"verified\":" + (answer.verified ? "true" : "false") +
+                       ",\"reason\":" + JsonString(answer.reason) +
+                       ",\"verified\":" + (answer.verified ? "true" : "false") +
                        (answer.replay > 0 ? ",\"replay\":" + std::to_string(answer.replay) : "") + "}";
     return JsonReply(status, std::move(body), std::move(note));
 }
@@ -71,9 +72,9 @@ Reply UploadReplay(std::string_view body, ScoreStore& store, Verifier& verifier,
         later.retryAfterSeconds = 60;
         return later;
     }
-    UploadedReplay upload{*identity,   header.difficulty, header.name,        header.score,
+    UploadedReplay upload{*identity,      header.difficulty,      header.name,    header.score,
                           answer.updates, ReplayVerdict::Invalid, outcome.reason, header.gameVersion,
-                          nowMillis,   std::string(body)};
+                          nowMillis,      std::string(body)};
     Metrics::Verification counted = Metrics::Verification::Failed;
     if (outcome.kind == VerifyOutcome::Kind::Verdict) {
         const replay::Verdict& verdict = outcome.verdict;

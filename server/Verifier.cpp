@@ -66,9 +66,12 @@ std::string OneLine(std::string text) {
 
 const char* KindName(replay::VerdictKind kind) {
     switch (kind) {
-        case replay::VerdictKind::Valid: return "valid";
-        case replay::VerdictKind::Invalid: return "invalid";
-        case replay::VerdictKind::Unreadable: break;
+        case replay::VerdictKind::Valid:
+            return "valid";
+        case replay::VerdictKind::Invalid:
+            return "invalid";
+        case replay::VerdictKind::Unreadable:
+            break;
     }
     return "unreadable";
 }
@@ -91,8 +94,8 @@ VerifyOutcome Verifier::Run(std::span<const std::uint8_t> replay) {
     std::string flag(kVerifyFlag);
     char* argv[] = {program.data(), flag.data(), nullptr};
     rlimit cpu{static_cast<rlim_t>(config_.cpuSeconds), static_cast<rlim_t>(config_.cpuSeconds) + 1};
-    [[maybe_unused]] rlimit memory{static_cast<rlim_t>(config_.memoryMiB) << 20,
-                                   static_cast<rlim_t>(config_.memoryMiB) << 20};
+    [[maybe_unused]] rlimit memory{static_cast<rlim_t>(config_.memoryMiB) << 20, static_cast<rlim_t>(config_.memoryMiB)
+                                                                                     << 20};
     sigset_t noSignals;
     sigemptyset(&noSignals);
     struct sigaction defaultAction {};
@@ -219,8 +222,8 @@ VerifyOutcome Verifier::Supervise(int pid, int input, int output, std::span<cons
         if (signal == SIGXCPU || signal == SIGKILL)
             outcome.reason = "verification took too long (over " + std::to_string(config_.cpuSeconds) + " s of CPU)";
         else
-            outcome.reason = std::string("the verifier crashed (SIG") + (sigabbrev_np(signal) ? sigabbrev_np(signal) : "?") +
-                             ")";
+            outcome.reason =
+                std::string("the verifier crashed (SIG") + (sigabbrev_np(signal) ? sigabbrev_np(signal) : "?") + ")";
         return outcome;
     }
     std::optional<replay::Verdict> verdict = ParseVerdictLines(answer);
@@ -232,8 +235,8 @@ VerifyOutcome Verifier::Supervise(int pid, int input, int output, std::span<cons
         outcome.reason = "the verifier could not be started: " +
                          (config_.program.empty() ? std::string("this program") : config_.program);
     } else {
-        outcome.reason = "the verifier's answer was not understood (exit status " +
-                         std::to_string(WEXITSTATUS(status)) + ")";
+        outcome.reason =
+            "the verifier's answer was not understood (exit status " + std::to_string(WEXITSTATUS(status)) + ")";
     }
     return outcome;
 }
@@ -278,8 +281,8 @@ std::optional<replay::Verdict> ParseVerdictLines(std::string_view text) {
         if (space == std::string_view::npos || !fields.emplace(line.substr(0, space), line.substr(space + 1)).second)
             return std::nullopt;
     }
-    const char* const keys[] = {"kind",     "other-version", "difficulty", "score", "awards",
-                                "updates",  "identity",      "game-version", "name", "reason"};
+    const char* const keys[] = {"kind",    "other-version", "difficulty",   "score", "awards",
+                                "updates", "identity",      "game-version", "name",  "reason"};
     if (fields.size() != std::size(keys)) return std::nullopt;
     for (const char* key : keys)
         if (!fields.contains(key)) return std::nullopt;

@@ -21,17 +21,17 @@ namespace scoreserver {
 inline constexpr std::string_view kVerifyFlag = "--verify-replay";
 
 struct VerifierConfig {
-    std::string program;      // "" for this server itself
-    int cpuSeconds = 10;      // RLIMIT_CPU of the child
-    int memoryMiB = 1024;     // RLIMIT_AS of the child
-    int wallSeconds = 30;     // killed when it runs longer than this
+    std::string program;   // "" for this server itself
+    int cpuSeconds = 10;   // RLIMIT_CPU of the child
+    int memoryMiB = 1024;  // RLIMIT_AS of the child
+    int wallSeconds = 30;  // killed when it runs longer than this
 };
 
 struct VerifyOutcome {
     enum class Kind {
-        Verdict,    // the child answered: see verdict
-        Failed,     // the child crashed, ran out of time or answered nonsense; reason says which
-        NotRun,     // the child could not be started, or the server is stopping
+        Verdict,  // the child answered: see verdict
+        Failed,   // the child crashed, ran out of time or answered nonsense; reason says which
+        NotRun,   // the child could not be started, or the server is stopping
     };
     Kind kind = Kind::NotRun;
     replay::Verdict verdict;  // Verdict only

@@ -3,14 +3,13 @@
 // forged score holds no place; tampered, foreign and unreadable files verify nothing.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <span>
 #include <vector>
 
-#include "GameRun.h"
 #include "Clients.h"
+#include "GameRun.h"
 #include "GameSubmission.h"
 #include "RecordedRun.h"
 #include "ServerProcess.h"
@@ -173,7 +172,8 @@ TEST_F(ReplayUploadTest, TamperedForeignAndUnreadableRunsVerifyNothing) {
     EXPECT_EQ(Get(port, "/api/scores?difficulty=1")["entries"][0]["verified"], false);
 
     scoreserver::SqliteDatabase db((dir_ / "tampered.sqlite").string());
-    scoreserver::SqliteStatement stored = db.Prepare("SELECT verdict, identity, length(bytes) FROM replays ORDER BY id");
+    scoreserver::SqliteStatement stored =
+        db.Prepare("SELECT verdict, identity, length(bytes) FROM replays ORDER BY id");
     std::vector<std::string> verdicts;
     while (stored.Step()) {
         verdicts.push_back(stored.Text(0));

@@ -82,25 +82,27 @@ TEST(ScoreServerGameTest, TheGameUploadsItsBestRunWhichTheServerVerifies) {
 
     // Easy, level 1: two coins for 100 points, then the pause menu quits the run.
     std::string script = "80 key-down 37\n";
-    for (int t = 90; t < 170; t += 6) script += std::to_string(t) + " key-down 38\n" + std::to_string(t + 2) + " key-up 38\n";
-    script += "170 key-up 37\n200 key-down 39\n260 key-up 39\n300 key-down 27\n303 key-up 27\n"
-              "320 key-down 38\n322 key-up 38\n330 key-down 13\n332 key-up 13\n";
+    for (int t = 90; t < 170; t += 6)
+        script += std::to_string(t) + " key-down 38\n" + std::to_string(t + 2) + " key-up 38\n";
+    script +=
+        "170 key-up 37\n200 key-down 39\n260 key-up 39\n300 key-down 27\n303 key-up 27\n"
+        "320 key-down 38\n322 key-up 38\n330 key-down 13\n332 key-up 13\n";
     WriteFile(dir / "coins.script", script);
     WriteTesterRecord(dir.Path());
-    testing_support::GameRun run =
-        RunGame({"--fixed-clock", "--start", "1", "--script", "coins.script", "--frames", "600", "--score-server",
-                 "127.0.0.1:" + std::to_string(server.Port())},
-                dir.Path(), 120);
+    testing_support::GameRun run = RunGame({"--fixed-clock", "--start", "1", "--script", "coins.script", "--frames",
+                                            "600", "--score-server", "127.0.0.1:" + std::to_string(server.Port())},
+                                           dir.Path(), 120);
     ASSERT_EQ(run.status, 0) << run.output;
 
     // The score and then its run arrived; only the verified score holds a place.
     std::string log = ReadFile(dir / "server.log");
     EXPECT_NE(log.find("\"GET //Scores.php\" 200 identity 20240101101010123"), std::string::npos) << log;
-    EXPECT_NE(log.find("\"POST /api/replays HTTP/1.0\" 200 replay 1 of 20240101101010123 difficulty 1: valid, best verified"),
-              std::string::npos)
+    EXPECT_NE(
+        log.find("\"POST /api/replays HTTP/1.0\" 200 replay 1 of 20240101101010123 difficulty 1: valid, best verified"),
+        std::string::npos)
         << log;
-    nlohmann::json table = nlohmann::json::parse(
-        BodyOf(Exchange(server.Port(), "GET /api/scores?difficulty=1 HTTP/1.0\r\n\r\n")));
+    nlohmann::json table =
+        nlohmann::json::parse(BodyOf(Exchange(server.Port(), "GET /api/scores?difficulty=1 HTTP/1.0\r\n\r\n")));
     ASSERT_EQ(table["entries"].size(), 1u) << table;
     EXPECT_EQ(table["entries"][0]["name"], "Tester");
     EXPECT_EQ(table["entries"][0]["score"], 100);

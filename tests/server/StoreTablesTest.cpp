@@ -170,7 +170,8 @@ const VerifiedCase kVerifiedCases[] = {
 // Names are the identities, so the rows say whose they are.
 std::vector<std::string> Rows(const std::vector<TableEntry>& entries) {
     std::vector<std::string> rows;
-    for (const TableEntry& e : entries) rows.push_back(e.name + "=" + std::to_string(e.score) + (e.verified ? "+" : ""));
+    for (const TableEntry& e : entries)
+        rows.push_back(e.name + "=" + std::to_string(e.score) + (e.verified ? "+" : ""));
     return rows;
 }
 

@@ -3,13 +3,11 @@
 // answered 503 while score submissions go on; the server stops without waiting for children; and
 // the program links none of the game's window, drawing or sound libraries.
 #include <gtest/gtest.h>
-
-#include <nlohmann/json.hpp>
-
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <future>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "GameRun.h"
@@ -96,12 +94,15 @@ TEST_F(VerifierTest, AVerifierThatCannotStartLeavesTheRunToComeAgain) {
 TEST_F(VerifierTest, AFullQueueIsAnswered503WhileSubmissionsGoOn) {
     // One verifier, one place in the queue, and every verification slow.
     std::string slow = Verifier("slow", "sleep 3\nexec " + std::string(ORV_SCORE_SERVER_EXE) + " --verify-replay");
-    std::unique_ptr<ServerProcess> server = Start("queue", {"--verifier", slow, "--verifiers", "1", "--verify-queue", "1"});
+    std::unique_ptr<ServerProcess> server =
+        Start("queue", {"--verifier", slow, "--verifiers", "1", "--verify-queue", "1"});
     int port = server->Port();
-    std::future<std::string> running = std::async(std::launch::async, [&] { return UploadRun(port, TheRecordedRun().bytes); });
+    std::future<std::string> running =
+        std::async(std::launch::async, [&] { return UploadRun(port, TheRecordedRun().bytes); });
     for (int wait = 0; wait < 500 && Metric(port, "orvanel_verifications_running") != 1; ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::future<std::string> waiting = std::async(std::launch::async, [&] { return UploadRun(port, TheRecordedRun().bytes); });
+    std::future<std::string> waiting =
+        std::async(std::launch::async, [&] { return UploadRun(port, TheRecordedRun().bytes); });
     for (int wait = 0; wait < 500 && Metric(port, "orvanel_verifications_waiting") != 1; ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(Metric(port, "orvanel_verifications_waiting"), 1);
@@ -126,7 +127,8 @@ TEST_F(VerifierTest, TheServerStopsWithoutWaitingForItsVerifiers) {
     std::unique_ptr<ServerProcess> server =
         Start("stopping", {"--verifier", Verifier("stuck", "exec sleep 600"), "--verify-timeout", "600"});
     int port = server->Port();
-    std::future<std::string> upload = std::async(std::launch::async, [&] { return UploadRun(port, TheRecordedRun().bytes); });
+    std::future<std::string> upload =
+        std::async(std::launch::async, [&] { return UploadRun(port, TheRecordedRun().bytes); });
     for (int wait = 0; wait < 500 && Metric(port, "orvanel_verifications_running") != 1; ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     // Stop gives up after 10 seconds and kills: a clean exit means the server did not wait.

@@ -71,7 +71,8 @@ TEST(WebPageTest, AVerifiedScoreLinksToItsRun) {
     testing_support::TempDir dir;
     ServerProcess server(dir / "scores.sqlite", dir / "server.log");
     ASSERT_GT(server.Port(), 0) << ReadFile(dir / "server.log");
-    for (const auto& [identity, score] : {std::pair{run.identity, run.score}, std::pair{std::string("20240101000000002"), 50}})
+    for (const auto& [identity, score] :
+         {std::pair{run.identity, run.score}, std::pair{std::string("20240101000000002"), 50}})
         ASSERT_EQ(StatusOf(Exchange(server.Port(), GameRequest(GameScore(identity, "Runner       ", score)))), 200);
     ASSERT_EQ(StatusOf(UploadRun(server.Port(), run.bytes)), 200);
 
