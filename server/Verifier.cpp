@@ -38,6 +38,8 @@ namespace {
 
 // A verdict is a few hundred bytes; a child that writes more is not a verifier.
 constexpr size_t kMaxAnswerBytes = 64 << 10;
+// The children's scheduling priority, below the server's.
+constexpr int kChildNice = 10;
 // How often a waiting parent looks at the clock and at Cancel.
 constexpr int kTickMillis = 50;
 
@@ -115,6 +117,8 @@ VerifyOutcome Verifier::Run(std::span<const std::uint8_t> replay) {
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
         close_range(3, ~0U, 0);
         setrlimit(RLIMIT_CPU, &cpu);
+        // Behind the server's own threads for the processor: submissions must not wait for runs.
+        setpriority(PRIO_PROCESS, 0, kChildNice);
 #ifndef ORV_UNLIMITED_ADDRESS_SPACE
         setrlimit(RLIMIT_AS, &memory);
 #endif

@@ -2,8 +2,9 @@
 // hostile file must not take the server down with it. Each verification starts the verifier
 // program (this server itself, in its hidden --verify-replay mode, unless a wrapper such as a
 // sandbox is named), hands it the replay on standard input and reads its verdict from standard
-// output. The child runs with a CPU-time and an address-space limit; the parent kills it when the
-// wall-clock deadline passes and counts the CPU it used.
+// output. The child runs with a CPU-time and an address-space limit and a lower priority than the
+// server's threads; the parent kills it when the wall-clock deadline passes and counts the CPU it
+// used.
 #pragma once
 
 #include <atomic>
