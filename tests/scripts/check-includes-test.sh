@@ -6,7 +6,7 @@ set -euo pipefail
 check=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-order="(order: sys -> runtime -> io -> render, audio, input, net -> host -> kit -> world -> save -> shell)"
+order="(order: sys -> runtime -> io -> render, audio, input, net -> host -> kit -> world -> save -> replay -> shell)"
 failures=0
 
 # case NAME EXPECTED_LINE FILE=CONTENT...  (\n in CONTENT is a line break)

@@ -8,6 +8,7 @@
 #include "ScreenInput.h"
 #include "save/SaveRecord.h"
 #include "shell/MainMenu.h"
+#include "shell/MyGame.h"
 #include "world/OptionsScreen.h"
 #include "world/PauseMenu.h"
 #include "world/World.h"
@@ -79,12 +80,14 @@ TEST_F(MenuInput, MainPageDoesNotWrapAndOpensOptions) {
 
 class OptionsInput : public MenuInput {
 protected:
+    // The overlay as the application object runs it, which saves when the screen closes.
     void Update(int times = 1) {
         for (int i = 0; i < times; ++i) {
             Poll();
-            Options();
+            game_.Overlays();
         }
     }
+    MyGame game_;
     void Tap(int key) {
         Press(key);
         Update();
