@@ -41,6 +41,10 @@ protected:
         return BodyOf(response);
     }
 
+    static int SubmitStatus(int port) {
+        return StatusOf(Exchange(port, GameRequest(GameScore(kForger, "Runner       ", 1))));
+    }
+
     static json Get(int port, const std::string& path) {
         std::string response = Exchange(port, "GET " + path + " HTTP/1.0\r\n\r\n");
         return json::parse(BodyOf(response), nullptr, false);
@@ -212,4 +216,24 @@ TEST_F(ReplayUploadTest, UploadsWithoutALengthOrPastTheCapAreRefused) {
     EXPECT_EQ(client.ReadSome(), "HTTP/1.1 100 Continue\r\n\r\n");
     client.Send(Run().bytes);
     EXPECT_EQ(StatusOf(client.ReadAll()), 200);
+}
+
+TEST_F(ReplayUploadTest, UploadsStillArrivingHoldTheirMemoryAndAreDroppedWhenTheyStall) {
+    std::unique_ptr<ServerProcess> server = Start("held", {"--timeout", "2"});
+    int port = server->Port();
+    const std::string head = "POST /api/replays HTTP/1.0\r\nContent-Length: 4194304\r\n\r\n";
+    // Sixteen uploads of the largest size, each stalled after its first byte, hold the 64 MiB that
+    // bodies may take: no other upload fits beside them.
+    std::vector<std::unique_ptr<Client>> stalled;
+    for (int i = 0; i < 16; ++i) {
+        stalled.push_back(std::make_unique<Client>(port));
+        stalled.back()->Send(head + "x");
+    }
+    std::string refused = UploadRun(port, Run().bytes);
+    EXPECT_EQ(StatusOf(refused), 503) << refused;
+    EXPECT_NE(refused.find("\r\nRetry-After: "), std::string::npos) << refused;
+    EXPECT_EQ(SubmitStatus(port), 200) << "submissions need no body";
+    // The stalled ones run out of time and give their memory back.
+    for (auto& client : stalled) EXPECT_EQ(StatusOf(client->ReadAll()), 408);
+    EXPECT_EQ(Upload(port, Run().bytes).first, 200);
 }
