@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -110,8 +111,11 @@ VerifyOutcome Verifier::Run(std::span<const std::uint8_t> replay) {
         return Outcome(VerifyOutcome::Kind::NotRun, SystemReason("pipe"));
     }
     int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    pid_t parent = getpid();
     pid_t pid = fork();
     if (pid == 0) {
+        // Killed with the server, should it die without stopping its children.
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
         // Out of the way of 0..2 first, whatever numbers the pipes got.
         int in = fcntl(input[0], F_DUPFD, 3), out = fcntl(output[1], F_DUPFD, 3), err = fcntl(quiet, F_DUPFD, 3);
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);

@@ -1,6 +1,7 @@
 // Uploaded replays against the real server, with a run the real game recorded: a valid run marks
 // its score verified whichever arrives first and downloads as it came; with --require-verified a
-// forged score holds no place; tampered, foreign and unreadable files verify nothing.
+// forged score holds no place; tampered, foreign and unreadable files verify nothing; uploads
+// still arriving take bounded memory.
 #include <gtest/gtest.h>
 
 #include <cstdint>
