@@ -99,6 +99,7 @@ VerifyOutcome Verifier::Run(std::span<const std::uint8_t> replay) {
     rlimit cpu{static_cast<rlim_t>(config_.cpuSeconds), static_cast<rlim_t>(config_.cpuSeconds) + 1};
     [[maybe_unused]] rlimit memory{static_cast<rlim_t>(config_.memoryMiB) << 20, static_cast<rlim_t>(config_.memoryMiB)
                                                                                      << 20};
+    rlimit noCore{0, 0};  // a crashing run leaves no core file behind
     sigset_t noSignals;
     sigemptyset(&noSignals);
     struct sigaction defaultAction {};
@@ -121,6 +122,7 @@ VerifyOutcome Verifier::Run(std::span<const std::uint8_t> replay) {
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
         close_range(3, ~0U, 0);
         setrlimit(RLIMIT_CPU, &cpu);
+        setrlimit(RLIMIT_CORE, &noCore);
         // Behind the server's own threads for the processor: submissions must not wait for runs.
         setpriority(PRIO_PROCESS, 0, kChildNice);
 #ifndef ORV_UNLIMITED_ADDRESS_SPACE
