@@ -252,6 +252,12 @@ VerifyOutcome Verifier::Supervise(int pid, int input, int output, std::span<cons
 }
 
 int RunVerifyChild() {
+    // The verdict has standard output to itself: whatever the game prints while playing goes
+    // nowhere.
+    int answer = dup(1);
+    int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (answer < 0 || quiet < 0 || dup2(quiet, 1) < 0) return 2;
+    close(quiet);
     const size_t most = replay::Limits{}.fileBytes;
     std::vector<std::uint8_t> bytes;
     std::uint8_t buffer[1 << 16];
@@ -266,9 +272,15 @@ int RunVerifyChild() {
         verdict.reason = "larger than " + std::to_string(most >> 20) + " MiB";
     else
         verdict = replay::Verify(bytes);
+    std::fflush(stdout);
     std::string text = VerdictLines(verdict);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    return std::fflush(stdout) == 0 ? replay::ExitStatusOf(verdict) : 2;
+    for (size_t sent = 0; sent < text.size();) {
+        ssize_t count = write(answer, text.data() + sent, text.size() - sent);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) return 2;
+        sent += static_cast<size_t>(count);
+    }
+    return replay::ExitStatusOf(verdict);
 }
 
 std::string VerdictLines(const replay::Verdict& verdict) {
