@@ -1,6 +1,7 @@
 // Two server processes sharing one PostgreSQL database, as behind a load balancer: submissions
 // through both at once (the same identity through both at the same moment too), the same
-// answers from both, and no acknowledged submission lost when one of them is killed mid-load.
+// answers from both, no acknowledged submission lost when one of them is killed mid-load, and a
+// run uploaded through one verifying the score both show.
 #include <gtest/gtest.h>
 
 #include <latch>
@@ -11,6 +12,7 @@
 #include "GameSubmission.h"
 #include "PostgresCluster.h"
 #include "PostgresStore.h"
+#include "RecordedRun.h"
 #include "ServerProcess.h"
 
 using namespace servertest;
@@ -146,4 +148,21 @@ TEST_F(PostgresServerTest, NoAcknowledgedSubmissionIsLostWhenAServerIsKilled) {
         if (page < 100) break;
     }
     EXPECT_EQ(static_cast<size_t>(store.Tables().players[0]), ranked);
+}
+
+TEST_F(PostgresServerTest, ARunUploadedThroughOneServerVerifiesTheScoreBothShowAndDownloads) {
+    const RecordedRun& run = TheRecordedRun();
+    ASSERT_EQ(run.error, "");
+    std::unique_ptr<ServerProcess> a = StartServer("a.log"), b = StartServer("b.log");
+    ASSERT_TRUE(a->Port() > 0 && b->Port() > 0);
+    ASSERT_NE(Submit(a->Port(), run.identity, run.score), "");
+    std::string upload = UploadRun(b->Port(), run.bytes);
+    ASSERT_EQ(StatusOf(upload), 200) << upload;
+    EXPECT_NE(BodyOf(upload).find("\"valid\":true"), std::string::npos) << upload;
+    EXPECT_NE(BodyOf(upload).find("\"verified\":true,\"replay\":1}"), std::string::npos) << upload;
+    for (int port : {a->Port(), b->Port()}) {
+        std::string table = BodyOf(Exchange(port, "GET /api/scores?difficulty=1 HTTP/1.0\r\n\r\n"));
+        EXPECT_NE(table.find("\"verified\":true,\"replay\":1}"), std::string::npos) << table;
+        EXPECT_EQ(BodyOf(Exchange(port, "GET /api/replays/1 HTTP/1.0\r\n\r\n")), run.bytes);
+    }
 }
