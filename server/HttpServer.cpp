@@ -455,14 +455,14 @@ void HttpServer::HeadComplete(Connection& c, size_t headLength) {
         metrics_.Refused(Metrics::Refusal::Uploads);
         return Respond(c, Refusal(503, "too many uploads at once", 5), true);
     }
+    std::optional<std::string_view> expect = HeaderValue(head, "Expect");
+    if (expect && SameWord(*expect, "100-continue") && c.in.size() < headLength + *bytes)
+        SendOnce(c.fd, "HTTP/1.1 100 Continue\r\n\r\n");
     bodyBytesHeld_ += *bytes;
     c.bodyLength = *bytes;
     c.headLength = headLength;
     c.phase = Connection::Phase::ReadingBody;
-    c.in.reserve(headLength + *bytes);
-    std::optional<std::string_view> expect = HeaderValue(head, "Expect");
-    if (expect && SameWord(*expect, "100-continue") && c.in.size() < headLength + *bytes)
-        SendOnce(c.fd, "HTTP/1.1 100 Continue\r\n\r\n");
+    c.in.reserve(headLength + *bytes);  // head no longer points into it
     ReadBody(c);
 }
 
