@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "GameRun.h"
+#include "RunScripts.h"
 #include "kit/State.h"
 #include "replay/ReplayFile.h"
 #include "replay/Verify.h"
@@ -18,18 +19,6 @@
 using namespace testing_support;
 
 namespace {
-
-// Easy, level 1: the hero walks left, hopping at the ladder of column 2, then right along the row
-// above through two coins (100 points); the pause menu then quits the run, whose end-of-run screen
-// shows at update 400 and hands over to the menu by update 430.
-std::string CoinsScript() {
-    std::string script;
-    for (int t = 90; t < 170; t += 6)
-        script += std::to_string(t) + " key-down 38\n" + std::to_string(t + 2) + " key-up 38\n";
-    return "80 key-down 37\n" + script +
-           "170 key-up 37\n200 key-down 39\n260 key-up 39\n300 key-down 27\n303 key-up 27\n"
-           "320 key-down 38\n322 key-up 38\n330 key-down 13\n332 key-up 13\n";
-}
 
 std::vector<std::uint8_t> Bytes(const std::filesystem::path& file) {
     std::string text = ReadFile(file);
@@ -49,7 +38,7 @@ struct Recorded {
 };
 
 Recorded PlayCoins(const TempDir& dir, bool fixedClock, const std::string& extraScript = "") {
-    WriteFile(dir / "coins.script", CoinsScript() + extraScript);
+    WriteFile(dir / "coins.script", testing_support::CoinsScript() + extraScript);
     std::vector<std::string> args = {"--start", "1", "--script", "coins.script", "--record", "run.orvreplay",
                                      "--frames", "480", "--score-server", "127.0.0.1:9"};
     if (fixedClock) args.insert(args.begin(), "--fixed-clock");

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "GameRun.h"
+#include "RunScripts.h"
 #include "ServerProcess.h"
 #include "replay/ReplayFile.h"
 
@@ -12,20 +13,9 @@ namespace servertest {
 
 namespace {
 
-// The hero walks left, hopping at the ladder of column 2, then right along the row above through
-// two coins; the pause menu then quits the run, which ends on the menu by update 430.
-std::string CoinsScript() {
-    std::string script = "80 key-down 37\n";
-    for (int t = 90; t < 170; t += 6)
-        script += std::to_string(t) + " key-down 38\n" + std::to_string(t + 2) + " key-up 38\n";
-    return script +
-           "170 key-up 37\n200 key-down 39\n260 key-up 39\n300 key-down 27\n303 key-up 27\n"
-           "320 key-down 38\n322 key-up 38\n330 key-down 13\n332 key-up 13\n";
-}
-
 RecordedRun Record() {
     testing_support::TempDir dir;
-    testing_support::WriteFile(dir / "coins.script", CoinsScript());
+    testing_support::WriteFile(dir / "coins.script", testing_support::CoinsScript());
     testing_support::GameRun game =
         testing_support::RunGame({"--fixed-clock", "--start", "1", "--script", "coins.script", "--record",
                                   "run.orvreplay", "--frames", "480", "--score-server", "127.0.0.1:9"},

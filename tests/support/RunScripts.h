@@ -24,6 +24,18 @@ inline std::string FourHitsScript() {
     return script;
 }
 
+// Easy, level 1 (start the game with --start 1): the hero walks left, hopping at the ladder of
+// column 2, then right along the row above through two coins (100 points); the pause menu then
+// quits the run, whose end-of-run screen shows at update 400 and hands over to the menu by 430.
+inline std::string CoinsScript() {
+    std::string script = "80 key-down 37\n";
+    for (int t = 90; t < 170; t += 6)
+        script += std::to_string(t) + " key-down 38\n" + std::to_string(t + 2) + " key-up 38\n";
+    return script +
+           "170 key-up 37\n200 key-down 39\n260 key-up 39\n300 key-down 27\n303 key-up 27\n"
+           "320 key-down 38\n322 key-up 38\n330 key-down 13\n332 key-up 13\n";
+}
+
 // From the menu: opens the options and leaves them, which saves the record (by update 140).
 inline std::string SaveFromOptionsScript() {
     return "100 key-down 40\n102 key-up 40\n104 key-down 40\n106 key-up 40\n"
