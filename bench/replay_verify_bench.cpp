@@ -1,12 +1,14 @@
 // Verifying a ten-minute run: a real run recorded in this process (Easy, the hero swinging his
 // sword and stepping about for ten minutes, then quitting from the pause menu), written to bytes
-// and verified as the score server and --verify do: read, played again, every hash checked.
+// and verified as the score server and --verify do: read, played again, every hash checked. The
+// recording reports the allocations the updates made during the ten minutes of play.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "input/InputDevice.h"
 #include "kit/Controls.h"
 #include "kit/Draw.h"
@@ -53,7 +55,12 @@ int ScriptedKey(int u) {
     }
 }
 
-std::vector<std::uint8_t> RecordTenMinutes() {
+struct Recorded {
+    std::vector<std::uint8_t> file;
+    long allocationsWhileRecording = 0;  // during the ten minutes of play, before the pause
+};
+
+Recorded RecordTenMinutes() {
     using namespace yorv;
     rt::QuietPrinting quiet;
     auto device = std::make_unique<input::InputDevice>();
@@ -65,13 +72,18 @@ std::vector<std::uint8_t> RecordTenMinutes() {
     NoScreens screens;
     std::optional<replay::Recording> finished;
     int runStart = 0;
+    long allocationsAtStart = 0, allocationsAtEnd = 0;
     for (int update = 1; update < kTenMinutes + 400 && !finished; ++update) {
-        if (flow.mode == GameMode::Playing && runStart == 0) runStart = update;
+        if (flow.mode == GameMode::Playing && runStart == 0) {
+            runStart = update;
+            allocationsAtStart = bench_support::Allocations();
+        }
         int key = runStart ? ScriptedKey(update - runStart) : 0;
         if (key) device->KeyEvent(key > 0 ? input::event::KeyDown : input::event::KeyUp, key > 0 ? key : -key);
         clock.now = update * 1000 / 60;
         recorder.BeginUpdate(clock.now);
         UpdateGame(screens);
+        if (runStart != 0 && update - runStart == kTenMinutes - 1) allocationsAtEnd = bench_support::Allocations();
         recorder.EndUpdate();
         device->EndUpdate();
         recorder.OnRender(1280, 720);
@@ -79,11 +91,13 @@ std::vector<std::uint8_t> RecordTenMinutes() {
         finished = recorder.TakeFinished();
     }
     InstallPorts({});
-    return finished ? replay::Encode(*finished) : std::vector<std::uint8_t>();
+    if (!finished) return {};
+    return {replay::Encode(*finished), allocationsAtEnd - allocationsAtStart};
 }
 
 void BM_VerifyTenMinuteRun(benchmark::State& state) {
-    static const std::vector<std::uint8_t> file = RecordTenMinutes();
+    static const Recorded recorded = RecordTenMinutes();
+    const std::vector<std::uint8_t>& file = recorded.file;
     replay::Verdict verdict;
     for (auto _ : state) {
         verdict = replay::Verify(file);
@@ -93,6 +107,7 @@ void BM_VerifyTenMinuteRun(benchmark::State& state) {
     state.counters["updates"] = verdict.updates;
     state.counters["score"] = verdict.score;
     state.counters["file_bytes"] = static_cast<double>(file.size());
+    state.counters["allocations_while_recording"] = static_cast<double>(recorded.allocationsWhileRecording);
 }
 BENCHMARK(BM_VerifyTenMinuteRun)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

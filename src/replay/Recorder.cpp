@@ -12,7 +12,7 @@ namespace replay {
 
 namespace {
 
-constexpr std::size_t kReservedUpdates = 10 * 60 * 60;  // ten minutes
+constexpr std::size_t kReservedUpdates = 15 * 60 * 60;  // a quarter of an hour
 constexpr std::uint32_t kMostUpdates = 2 * 3600 * 60;   // a run longer than two hours is not kept
 constexpr int kMostRendersPerUpdate = 255;
 

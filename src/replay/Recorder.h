@@ -1,8 +1,8 @@
 // The recorder: every run the game plays, from the update that starts it to the return to the
 // menu, pauses and the options opened from the pause menu included. It taps the input device,
 // and the shell tells it of every update (with the clock that update reads) and every render.
-// Recording allocates nothing per update: its streams are reserved for ten minutes of play as
-// the run starts, and only a longer run grows them.
+// Recording allocates nothing per update: its streams are reserved for a quarter of an hour of
+// play as the run starts, and only a longer run grows them.
 #pragma once
 
 #include <optional>
