@@ -65,8 +65,10 @@ ScoreExchange& Exchange() {
     return exchange;
 }
 
+bool TakesPartOnline() { return flow.allowName != 0 && !(MyName() == rt::String(kPlaceholderName)); }
+
 void ScoreExchange::SendScores(int mode) {
-    if (flow.allowName == 0 || canSend != 1 || MyName() == rt::String(kPlaceholderName)) return;
+    if (!TakesPartOnline() || canSend != 1) return;
     canSend = 0;
     GetURL(ScoreUrlPrefix(server), Scramble(ScoreText(mode)), 1);
 }

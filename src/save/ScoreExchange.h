@@ -15,6 +15,10 @@ inline constexpr int kGameVersion = 1;  // YORV_GameVersion, sent with each subm
 // The placeholder name: nothing is sent before the player has entered a name.
 inline constexpr const char* kPlaceholderName = "Enter Name   ";
 
+// Whether the player takes part in the online tables: the game sends names and the player has
+// entered one. Neither scores nor runs go to the score server before.
+bool TakesPartOnline();
+
 // The one exchange with the score server: it owns the request in flight and receives its
 // completion. Its flags are written by itself, by the application object (sending allowed again
 // on resume) and by the name entry (a forced send).

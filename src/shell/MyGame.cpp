@@ -140,7 +140,11 @@ void MyGame::UpdateWatching() {
 void MyGame::RunFinished(const replay::Recording& run) {
     std::vector<std::uint8_t> bytes = replay::Encode(run);
     int difficulty = run.header.difficulty;
-    replay::RunFinished(bytes, difficulty, run.header.score);
+    // A run is uploaded only by a player who takes part in the online tables, as scores are.
+    if (TakesPartOnline())
+        replay::RunFinished(bytes, difficulty, run.header.score);
+    else
+        replay::Keep(bytes, difficulty, run.header.score);
     if (difficulty >= 1 && difficulty <= 3) watchOffer.kept[difficulty] = replay::BestRun(difficulty).has_value();
     if (recordFile_.empty()) return;
     ++runsRecorded_;

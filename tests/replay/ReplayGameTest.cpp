@@ -70,6 +70,9 @@ TEST(ReplayGameTest, ARecordedRunVerifiesToTheScoreItsRecordHolds) {
                                       ", \"reason\": \"\"}\n")
             << "fixed clock " << fixedClock;
         EXPECT_LT(run.bytes.size(), 4096u);
+        // Kept as the best Easy run; a player with no name yet uploads nothing, as no score is sent.
+        EXPECT_EQ(ReadFile(dir / "replays" / "best-1.orvreplay"), ReadFile(dir / "run.orvreplay"));
+        EXPECT_FALSE(std::filesystem::exists(dir / "replays" / "pending-1.orvreplay"));
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "GameRun.h"
 #include "GameSubmission.h"
+#include "RunScripts.h"
 #include "ServerProcess.h"
 #include "save/SaveRecord.h"
 #include "kit/State.h"
@@ -80,14 +81,7 @@ TEST(ScoreServerGameTest, TheGameUploadsItsBestRunWhichTheServerVerifies) {
     std::string forged = Exchange(server.Port(), GameRequest(GameScore("20230505000000001", "Forger       ", 90000)));
     ASSERT_EQ(StatusOf(forged), 200) << forged;
 
-    // Easy, level 1: two coins for 100 points, then the pause menu quits the run.
-    std::string script = "80 key-down 37\n";
-    for (int t = 90; t < 170; t += 6)
-        script += std::to_string(t) + " key-down 38\n" + std::to_string(t + 2) + " key-up 38\n";
-    script +=
-        "170 key-up 37\n200 key-down 39\n260 key-up 39\n300 key-down 27\n303 key-up 27\n"
-        "320 key-down 38\n322 key-up 38\n330 key-down 13\n332 key-up 13\n";
-    WriteFile(dir / "coins.script", script);
+    WriteFile(dir / "coins.script", testing_support::CoinsScript());
     WriteTesterRecord(dir.Path());
     testing_support::GameRun run = RunGame({"--fixed-clock", "--start", "1", "--script", "coins.script", "--frames",
                                             "600", "--score-server", "127.0.0.1:" + std::to_string(server.Port())},
