@@ -67,6 +67,27 @@ std::string OneLine(std::string text) {
     return text;
 }
 
+// What a verdict's texts may hold: UTF-8 without control characters, since the server stores the
+// texts and serves them in its answers.
+bool PlainText(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte == 0x7f) return false;
+        int extra = byte < 0x80 ? 0 : (byte & 0xe0) == 0xc0 ? 1 : (byte & 0xf0) == 0xe0 ? 2 : (byte & 0xf8) == 0xf0 ? 3 : -1;
+        if (extra < 0 || text.size() - i <= static_cast<size_t>(extra)) return false;
+        std::uint32_t code = extra == 0 ? byte : byte & (0x3f >> extra);
+        for (int k = 1; k <= extra; ++k) {
+            auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xc0) != 0x80) return false;
+            code = (code << 6) | (next & 0x3f);
+        }
+        static constexpr std::uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+        if (code < kLeast[extra] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) return false;
+        i += 1 + extra;
+    }
+    return true;
+}
+
 const char* KindName(replay::VerdictKind kind) {
     switch (kind) {
         case replay::VerdictKind::Valid:
@@ -326,6 +347,8 @@ std::optional<replay::Verdict> ParseVerdictLines(std::string_view text) {
         !ReadNumber(fields["score"], verdict.score) || !ReadNumber(fields["awards"], verdict.awards) ||
         !ReadNumber(fields["updates"], verdict.updates))
         return std::nullopt;
+    for (const char* text : {"game-version", "name", "reason"})
+        if (!PlainText(fields[text])) return std::nullopt;
     verdict.gameVersion = fields["game-version"];
     verdict.name = fields["name"];
     verdict.reason = fields["reason"];

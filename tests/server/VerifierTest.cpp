@@ -67,6 +67,11 @@ TEST_F(VerifierTest, AVerifierThatSpinsSleepsCrashesOrBabblesIsStoppedAndTheRunR
         {"babbles", "cat > /dev/null; echo valid", {}, "answer was not understood"},
         {"floods", "exec yes valid", {}, "answer was too long"},
         {"ignores its input", "exec true", {}, "answer was not understood"},
+        {"answers in broken text",
+         "cat > /dev/null; printf 'kind valid\\nother-version 0\\ndifficulty 1\\nscore 100\\nawards 0\\n"
+         "updates 1\\nidentity 1 2\\ngame-version 1.0.0\\nname x\\nreason \\377\\n'",
+         {},
+         "answer was not understood"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
