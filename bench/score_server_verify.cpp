@@ -12,90 +12,18 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "../tests/server/GameSubmission.h"
 #include "../tests/server/ServerProcess.h"
-#include "input/InputDevice.h"
-#include "kit/Draw.h"
-#include "kit/Ports.h"
-#include "kit/State.h"
-#include "replay/Recorder.h"
-#include "replay/ReplayFile.h"
-#include "runtime/Error.h"
-#include "world/RunFlow.h"
-#include "world/Update.h"
-#include "world/World.h"
+#include "TenMinuteRun.h"
 
 using namespace servertest;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-constexpr int kTenMinutes = 10 * 60 * 60;
-
-class FixedClock final : public yorv::Clock {
-public:
-    int Millisecs() override { return now; }
-    int now = 0;
-};
-
-// The key going down (positive) or up (negative) at update u of the run, or 0: a swing every
-// 40 updates and a step each way every 10 seconds; then Escape, Up and Enter quit the run.
-int ScriptedKey(int u) {
-    constexpr int kLeft = 37, kUp = 38, kRight = 39, kEnter = 13, kEscape = 27, kSpace = 32;
-    if (u < kTenMinutes) {
-        const std::pair<int, int> everyForty[] = {{10, kSpace}, {14, -kSpace}};
-        const std::pair<int, int> everySixHundred[] = {{100, kLeft}, {120, -kLeft}, {130, kRight}, {150, -kRight}};
-        for (auto [at, key] : everyForty)
-            if (u % 40 == at) return key;
-        for (auto [at, key] : everySixHundred)
-            if (u % 600 == at) return key;
-        return 0;
-    }
-    const std::pair<int, int> quit[] = {{0, kEscape}, {3, -kEscape}, {20, kUp},
-                                        {22, -kUp},   {30, kEnter},  {32, -kEnter}};
-    for (auto [at, key] : quit)
-        if (u - kTenMinutes == at) return key;
-    return 0;
-}
-
-std::string RecordTenMinutes() {
-    using namespace yorv;
-    rt::QuietPrinting quiet;
-    auto device = std::make_unique<input::InputDevice>();
-    FixedClock clock;
-    InstallPorts({.clock = &clock, .input = device.get()});
-    SetDefaults();
-    player.idA = 20240701;  // an identity the server files runs under
-    player.idB = 123456789;
-    replay::Recorder recorder(*device);
-    RequestRun(1);
-    NoScreens screens;
-    std::optional<replay::Recording> finished;
-    int runStart = 0;
-    for (int update = 1; update < kTenMinutes + 400 && !finished; ++update) {
-        if (flow.mode == GameMode::Playing && runStart == 0) runStart = update;
-        int key = runStart ? ScriptedKey(update - runStart) : 0;
-        if (key) device->KeyEvent(key > 0 ? input::event::KeyDown : input::event::KeyUp, key > 0 ? key : -key);
-        clock.now = update * 1000 / 60;
-        recorder.BeginUpdate(clock.now);
-        UpdateGame(screens);
-        recorder.EndUpdate();
-        device->EndUpdate();
-        recorder.OnRender(1280, 720);
-        RenderWorld(1280, 720, run.paused == 1);
-        finished = recorder.TakeFinished();
-    }
-    InstallPorts({});
-    if (!finished) return "";
-    std::vector<std::uint8_t> bytes = replay::Encode(*finished);
-    return {bytes.begin(), bytes.end()};
-}
 
 double Millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -184,7 +112,8 @@ void Measure(const std::string& folder, const std::string& run, int verifiers, i
 
 int main(int argc, char** argv) {
     int uploadsPerClient = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
-    std::string run = RecordTenMinutes();
+    std::vector<std::uint8_t> file = bench_support::RecordTenMinuteRun().file;
+    std::string run(file.begin(), file.end());
     if (run.empty()) {
         std::fprintf(stderr, "score_server_verify: the ten-minute run did not finish\n");
         return 1;

@@ -398,15 +398,6 @@ std::string IntArray(const std::array<DifficultyBest, kDifficulties>& bests, int
     return text;
 }
 
-const char* VerdictText(ReplayVerdict verdict) {
-    switch (verdict) {
-        case ReplayVerdict::Valid: return "valid";
-        case ReplayVerdict::Invalid: return "invalid";
-        case ReplayVerdict::OtherVersion: break;
-    }
-    return "other-version";
-}
-
 }  // namespace
 
 OnlineTables PostgresStore::TablesOf(const Result& rows) {

@@ -61,4 +61,13 @@ std::unique_ptr<ScoreStore> OpenStore(const std::string& location, Ranking ranki
     return std::make_unique<SqliteStore>(location, ranking);
 }
 
+const char* VerdictText(ReplayVerdict verdict) {
+    switch (verdict) {
+        case ReplayVerdict::Valid: return "valid";
+        case ReplayVerdict::Invalid: return "invalid";
+        case ReplayVerdict::OtherVersion: break;
+    }
+    return "other-version";
+}
+
 }  // namespace scoreserver

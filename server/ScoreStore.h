@@ -70,6 +70,8 @@ enum class Ranking { AllScores, VerifiedOnly };
 inline constexpr int kRecentReplays = 3;
 
 enum class ReplayVerdict { Valid, Invalid, OtherVersion };
+// As both stores keep it: "valid", "invalid" or "other-version".
+const char* VerdictText(ReplayVerdict verdict);
 
 struct UploadedReplay {
     std::string identity;

@@ -70,15 +70,6 @@ PRAGMA user_version = 1;
 
 const char* const kOrder = " ORDER BY $SCORE DESC, $ACHIEVED, b.identity ";
 
-const char* VerdictText(ReplayVerdict verdict) {
-    switch (verdict) {
-        case ReplayVerdict::Valid: return "valid";
-        case ReplayVerdict::Invalid: return "invalid";
-        case ReplayVerdict::OtherVersion: break;
-    }
-    return "other-version";
-}
-
 // Rolls back unless committed, so a failure half way changes nothing.
 class Transaction {
 public:

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "replay/ReplayFile.h"
+#include "runtime/String.h"
 
 // The sanitizers reserve terabytes of address space up front: their builds cannot run under an
 // address-space limit, so they go without one.
@@ -70,22 +71,8 @@ std::string OneLine(std::string text) {
 // What a verdict's texts may hold: UTF-8 without control characters, since the server stores the
 // texts and serves them in its answers.
 bool PlainText(std::string_view text) {
-    for (size_t i = 0; i < text.size();) {
-        auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x20 || byte == 0x7f) return false;
-        int extra = byte < 0x80 ? 0 : (byte & 0xe0) == 0xc0 ? 1 : (byte & 0xf0) == 0xe0 ? 2 : (byte & 0xf8) == 0xf0 ? 3 : -1;
-        if (extra < 0 || text.size() - i <= static_cast<size_t>(extra)) return false;
-        std::uint32_t code = extra == 0 ? byte : byte & (0x3f >> extra);
-        for (int k = 1; k <= extra; ++k) {
-            auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xc0) != 0x80) return false;
-            code = (code << 6) | (next & 0x3f);
-        }
-        static constexpr std::uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-        if (code < kLeast[extra] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) return false;
-        i += 1 + extra;
-    }
-    return true;
+    return rt::IsValidUtf8(text) &&
+           std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
 }
 
 const char* KindName(replay::VerdictKind kind) {

@@ -9,9 +9,9 @@ InputDevice* device = nullptr;
 
 bool ValidCode(int code) { return code >= 1 && code < kKeyCount; }
 
-// Any Unicode scalar value but U+0000, which GetChar uses to say the queue is empty.
-bool ValidCharacter(int c) { return c >= 1 && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
 }  // namespace
+
+bool ValidCharacter(int c) { return c >= 1 && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
 
 void InputDevice::PutKeyHit(int code) {
     if (tap) tap->OnKeyHit(code);

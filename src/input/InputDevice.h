@@ -29,6 +29,10 @@ enum : int {
 };
 }  // namespace event
 
+// A character the device queues: any Unicode scalar value but U+0000, which GetChar uses to say
+// the queue is empty.
+bool ValidCharacter(int c);
+
 struct JoyState {
     std::array<float, 2> joyX{}, joyY{}, joyZ{};  // index 0: left stick and trigger, 1: right
     std::array<bool, 32> buttons{};

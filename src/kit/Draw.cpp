@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "kit/Ports.h"
 #include "kit/State.h"
@@ -232,17 +231,6 @@ void Buffer() {
 
 namespace {
 
-void CountRender() {
-    stats.rendersSinceStart += 1;
-    stats.rendersSinceSample += 1;
-    int now = Millisecs();
-    if (std::abs(now - static_cast<int>(stats.renderSampleTime)) >= 1000) {
-        stats.rendersPerSecond = stats.rendersSinceSample;
-        stats.rendersSinceSample = 0;
-        stats.renderSampleTime = static_cast<float>(now);
-    }
-}
-
 void FitVirtualScreen(int width, int height) {
     view.realW = view.wRealW = width;
     view.realH = view.wRealH = height;
@@ -292,7 +280,7 @@ void BeginRenderState(int width, int height) {
     for (int slot = 0; slot < 100; ++slot)
         if (drawList.imgD[slot] <= 0) drawList.imgD[slot] = 1;
     drawList.bufferup = std::min(drawList.bufferup, kMaxReplayed);
-    CountRender();
+    CountFrame(stats.rendersSinceStart, stats.rendersSinceSample, stats.renderSampleTime, stats.rendersPerSecond);
     FitVirtualScreen(width, height);
 }
 

@@ -1,7 +1,6 @@
 #include "kit/Housekeeping.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "kit/Controls.h"
 #include "kit/Draw.h"
@@ -14,17 +13,6 @@ namespace yorv {
 namespace {
 
 constexpr int kF1 = 112, kF2 = 113, kF4 = 115, kF11 = 122;
-
-void CountUpdate() {
-    stats.updatesSinceStart += 1;
-    stats.updatesSinceSample += 1;
-    int now = Millisecs();
-    if (std::abs(now - static_cast<int>(stats.updateSampleTime)) >= 1000) {
-        stats.updatesPerSecond = stats.updatesSinceSample;
-        stats.updatesSinceSample = 0;
-        stats.updateSampleTime = static_cast<float>(now);
-    }
-}
 
 void HotKeys() {
     const input::InputDevice& keys = Input();
@@ -50,7 +38,7 @@ void Volumes() {
 }  // namespace
 
 void UpdateWorld() {
-    CountUpdate();
+    CountFrame(stats.updatesSinceStart, stats.updatesSinceSample, stats.updateSampleTime, stats.updatesPerSecond);
     if (flow.mode != GameMode::Playing) flow.menuPos[kPauseHighlight] = 1;
     HotKeys();
     EaseClearColour();

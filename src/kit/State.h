@@ -99,6 +99,10 @@ struct Statistics {
 };
 inline Statistics stats;
 
+// Counts one update or one render: its total, and its rate once a second has passed since the
+// last sample.
+void CountFrame(float& sinceStart, float& sinceSample, float& sampleTime, float& perSecond);
+
 // The online top-five tables of the score server's last answer, entry 20 * difficulty + rank.
 // Written by the score exchange; the menu's difficulty list sets the number of tables.
 struct OnlineTables {

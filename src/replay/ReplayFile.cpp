@@ -12,10 +12,14 @@
 #include <string_view>
 
 #include "input/InputDevice.h"
+#include "replay/Bytes.h"
+#include "runtime/String.h"
 
 namespace replay {
 
 namespace {
+
+using namespace bytes;
 
 constexpr std::array<std::uint8_t, 8> kMagic{'O', 'R', 'V', 'R', 'E', 'P', 'L', 'Y'};
 // The header without its two strings: magic, version, two string lengths, difficulty, identity,
@@ -26,109 +30,8 @@ constexpr std::size_t kChecksumBytes = 4;
 // compressed bytes there are, and is refused before anything is allocated for it.
 constexpr std::uint64_t kDeflateMostRatio = 1032;
 constexpr std::uint32_t kMostWindowSide = 65535;
-constexpr std::uint32_t kMostCharacter = 0x10FFFF;
 constexpr std::uint32_t kFingers = std::tuple_size_v<decltype(input::InputDevice::touchX)>;
 constexpr std::uint32_t kUpdatesPerHour = 3600 * 60;
-
-std::uint32_t ZigZag(std::int32_t v) {
-    return (static_cast<std::uint32_t>(v) << 1) ^ static_cast<std::uint32_t>(v >> 31);
-}
-std::int32_t UnZigZag(std::uint32_t v) { return static_cast<std::int32_t>((v >> 1) ^ (0u - (v & 1))); }
-
-// Sinks of a Writer: one counts, so the body is allocated once at its size; one appends.
-struct CountingSink {
-    std::size_t size = 0;
-    void Put(std::uint8_t) { ++size; }
-    void Put(const std::uint8_t*, std::size_t n) { size += n; }
-};
-struct VectorSink {
-    std::vector<std::uint8_t>& out;
-    void Put(std::uint8_t b) { out.push_back(b); }
-    void Put(const std::uint8_t* p, std::size_t n) {
-        if (n == 0) return;
-        std::size_t at = out.size();
-        out.resize(at + n);
-        std::memcpy(out.data() + at, p, n);
-    }
-};
-
-template <class Sink>
-class Writer {
-public:
-    explicit Writer(Sink& sink) : sink_(sink) {}
-    void U8(std::uint8_t v) { sink_.Put(v); }
-    void U16(std::uint16_t v) { Fixed(v, 2); }
-    void U32(std::uint32_t v) { Fixed(v, 4); }
-    void U64(std::uint64_t v) { Fixed(v, 8); }
-    void I32(std::int32_t v) { U32(static_cast<std::uint32_t>(v)); }
-    void F32(float v) { U32(std::bit_cast<std::uint32_t>(v)); }
-    void Var(std::uint32_t v) {
-        for (; v >= 0x80; v >>= 7) sink_.Put(static_cast<std::uint8_t>(v | 0x80));
-        sink_.Put(static_cast<std::uint8_t>(v));
-    }
-    void SignedVar(std::int32_t v) { Var(ZigZag(v)); }
-    void Bytes(std::span<const std::uint8_t> bytes) { sink_.Put(bytes.data(), bytes.size()); }
-
-private:
-    void Fixed(std::uint64_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) sink_.Put(static_cast<std::uint8_t>(v >> (8 * i)));
-    }
-    Sink& sink_;
-};
-
-// Reads little-endian fields; past the end or on a malformed number it fails for good and
-// yields zeros, so a caller checks once after a group of reads and never sizes anything from
-// a failed read.
-class Reader {
-public:
-    explicit Reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-    bool Failed() const { return failed_; }
-    std::size_t Remaining() const { return bytes_.size() - at_; }
-    std::size_t Position() const { return at_; }
-
-    std::uint8_t U8() { return static_cast<std::uint8_t>(Fixed(1)); }
-    std::uint16_t U16() { return static_cast<std::uint16_t>(Fixed(2)); }
-    std::uint32_t U32() { return static_cast<std::uint32_t>(Fixed(4)); }
-    std::uint64_t U64() { return Fixed(8); }
-    std::int32_t I32() { return static_cast<std::int32_t>(U32()); }
-    float F32() { return std::bit_cast<float>(U32()); }
-    std::uint32_t Var() {
-        std::uint32_t v = 0;
-        for (int shift = 0; shift < 35; shift += 7) {
-            std::uint8_t b = U8();
-            if (failed_) return 0;
-            // The fifth byte holds the top four bits only.
-            if (shift == 28 && b > 0x0F) return Fail();
-            v |= static_cast<std::uint32_t>(b & 0x7F) << shift;
-            if (!(b & 0x80)) return v;
-        }
-        return Fail();
-    }
-    std::int32_t SignedVar() { return UnZigZag(Var()); }
-    std::span<const std::uint8_t> Bytes(std::size_t n) {
-        if (failed_ || n > Remaining()) return Fail(), std::span<const std::uint8_t>();
-        auto out = bytes_.subspan(at_, n);
-        at_ += n;
-        return out;
-    }
-
-private:
-    std::uint32_t Fail() {
-        failed_ = true;
-        at_ = bytes_.size();
-        return 0;
-    }
-    std::uint64_t Fixed(std::size_t n) {
-        std::uint64_t v = 0;
-        auto bytes = Bytes(n);
-        for (std::size_t i = 0; i < bytes.size(); ++i) v |= static_cast<std::uint64_t>(bytes[i]) << (8 * i);
-        return v;
-    }
-
-    std::span<const std::uint8_t> bytes_;
-    std::size_t at_ = 0;
-    bool failed_ = false;
-};
 
 // At most `most` bytes of `text`, cut before a UTF-8 continuation byte so no character is split.
 std::string_view Clip(std::string_view text, std::size_t most) {
@@ -138,28 +41,6 @@ std::string_view Clip(std::string_view text, std::size_t most) {
     return text.substr(0, end);
 }
 
-bool ValidUtf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(text[k]); };
-        std::uint8_t lead = byte(i);
-        int extra = lead < 0x80 ? 0 : lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2
-                  : lead >= 0xF0 && lead <= 0xF4 ? 3 : -1;
-        if (extra < 0 || text.size() - i <= static_cast<std::size_t>(extra)) return false;
-        std::uint32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
-        for (int k = 1; k <= extra; ++k) {
-            if ((byte(i + k) & 0xC0) != 0x80) return false;
-            c = (c << 6) | (byte(i + k) & 0x3F);
-        }
-        static constexpr std::array<std::uint32_t, 4> kLeast{0, 0x80, 0x800, 0x10000};
-        if (c < kLeast[extra] || c > kMostCharacter || (c >= 0xD800 && c <= 0xDFFF)) return false;
-        i += 1 + extra;
-    }
-    return true;
-}
-
-bool ValidCharacter(std::int32_t c) {
-    return c >= 1 && static_cast<std::uint32_t>(c) <= kMostCharacter && (c < 0xD800 || c > 0xDFFF);
-}
 bool ValidKey(std::int32_t code) { return code >= 0 && code < input::kKeyCount; }
 
 // The stored hashes: one after every kHashInterval-th update and one after the last, which is
@@ -237,56 +118,42 @@ constexpr const char* kEndsEarly = "body ends early";
 // One input event of update `update` (1 = the first), checked against what the input device
 // takes; an empty answer when it is sound.
 std::string ReadEvent(Reader& r, std::size_t update, InputEvent& e) {
-    auto bad = [&](const char* what) { return "update " + std::to_string(update) + ": bad " + what + " input"; };
     std::uint8_t kind = r.U8();
+    const char* what = nullptr;  // the kind's name in the error
     switch (kind) {
     case static_cast<std::uint8_t>(InputKind::Key):
+        what = "key";
         e.event = static_cast<std::int32_t>(r.Var());
         e.data = r.SignedVar();
-        if (r.Failed()) return kEndsEarly;
-        if (e.event == input::event::KeyChar ? !ValidCharacter(e.data)
-            : (e.event != input::event::KeyDown && e.event != input::event::KeyUp) || !ValidKey(e.data))
-            return bad("key");
         break;
     case static_cast<std::uint8_t>(InputKind::Mouse):
-    case static_cast<std::uint8_t>(InputKind::Touch): {
-        bool mouse = kind == static_cast<std::uint8_t>(InputKind::Mouse);
+    case static_cast<std::uint8_t>(InputKind::Touch):
+        what = kind == static_cast<std::uint8_t>(InputKind::Mouse) ? "mouse" : "touch";
         e.event = static_cast<std::int32_t>(r.Var());
         e.data = r.SignedVar();
         e.x = r.F32();
         e.y = r.F32();
-        if (r.Failed()) return kEndsEarly;
-        // Down, up and move follow one another.
-        int first = mouse ? input::event::MouseDown : input::event::TouchDown;
-        // A mouse button b is key 1 + b, and a move carries -1; a finger is one of the device's.
-        bool data = mouse ? e.data >= -1 && e.data < input::kKeyCount - 1
-                          : e.data >= 0 && static_cast<std::uint32_t>(e.data) < kFingers;
-        if (e.event < first || e.event > first + 2 || !data || !std::isfinite(e.x) || !std::isfinite(e.y))
-            return bad(mouse ? "mouse" : "touch");
         break;
-    }
     case static_cast<std::uint8_t>(InputKind::Joystick): {
-        std::uint32_t port = r.Var();
-        bool finite = true;
+        what = "joystick";
+        e.data = static_cast<std::int32_t>(r.Var());
         for (auto* axes : {&e.joystick.joyX, &e.joystick.joyY, &e.joystick.joyZ})
-            for (float& v : *axes) finite = std::isfinite(v = r.F32()) && finite;
+            for (float& v : *axes) v = r.F32();
         std::uint32_t mask = r.U32();
-        if (r.Failed()) return kEndsEarly;
         for (std::size_t b = 0; b < e.joystick.buttons.size(); ++b) e.joystick.buttons[b] = (mask >> b) & 1;
-        if (port >= static_cast<std::uint32_t>(input::kJoystickPorts) || !finite) return bad("joystick");
-        e.data = static_cast<std::int32_t>(port);
         break;
     }
     case static_cast<std::uint8_t>(InputKind::KeyHit):
+        what = "key hit";
         e.data = r.SignedVar();
-        if (r.Failed()) return kEndsEarly;
-        if (!ValidKey(e.data)) return bad("key hit");
         break;
     default:
         if (r.Failed()) return kEndsEarly;
         return "update " + std::to_string(update) + ": unknown input kind " + std::to_string(kind);
     }
+    if (r.Failed()) return kEndsEarly;
     e.kind = static_cast<InputKind>(kind);
+    if (!Storable(e)) return "update " + std::to_string(update) + ": bad " + what + " input";
     return {};
 }
 
@@ -444,7 +311,7 @@ std::string ReadHeader(std::span<const std::uint8_t> bytes, const Limits& limits
         return "game version is not printable text";
     if (name.size() > kMostNameBytes) return "name longer than " + std::to_string(kMostNameBytes) + " bytes";
     h.name.assign(name.begin(), name.end());
-    if (!ValidUtf8(h.name)) return "name is not UTF-8";
+    if (!rt::IsValidUtf8(h.name)) return "name is not UTF-8";
     if (h.difficulty < 1 || h.difficulty > 3) return "difficulty " + std::to_string(h.difficulty) + " is not 1 to 3";
     if (out.updates == 0) return "a run of no updates";
     if (out.updates > limits.updates)
@@ -536,12 +403,14 @@ bool Storable(const InputEvent& e) {
     switch (e.kind) {
     case InputKind::Key:
         return e.event == input::event::KeyChar
-                   ? ValidCharacter(e.data)
+                   ? input::ValidCharacter(e.data)
                    : (e.event == input::event::KeyDown || e.event == input::event::KeyUp) && ValidKey(e.data);
     case InputKind::Mouse:
     case InputKind::Touch: {
         bool mouse = e.kind == InputKind::Mouse;
+        // Down, up and move follow one another.
         int first = mouse ? input::event::MouseDown : input::event::TouchDown;
+        // A mouse button b is key 1 + b, and a move carries -1; a finger is one of the device's.
         bool data = mouse ? e.data >= -1 && e.data < input::kKeyCount - 1
                           : e.data >= 0 && static_cast<std::uint32_t>(e.data) < kFingers;
         return e.event >= first && e.event <= first + 2 && data && std::isfinite(e.x) && std::isfinite(e.y);

@@ -1,7 +1,5 @@
 #include "replay/StartState.h"
 
-#include <bit>
-#include <cstring>
 #include <type_traits>
 
 #include "kit/Controls.h"
@@ -9,6 +7,7 @@
 #include "kit/Random.h"
 #include "kit/Sound.h"
 #include "kit/State.h"
+#include "replay/Bytes.h"
 #include "world/World.h"
 
 namespace replay {
@@ -18,78 +17,57 @@ namespace {
 // Tag and layout version of the start block; a block of another layout is refused.
 constexpr std::uint32_t kStartTag = 0x32545353;  // "SST2"
 
-class Writer {
+// The block's two directions over the file's byte codec: numbers as 4 bytes, flags as 1, texts
+// as a 4-byte length and their bytes.
+class BlockWriter {
 public:
-    explicit Writer(std::vector<std::uint8_t>& out) : out_(out) {}
-    void U32(std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) out_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    }
-    void I32(std::int32_t v) { U32(static_cast<std::uint32_t>(v)); }
-    void F32(float v) { U32(std::bit_cast<std::uint32_t>(v)); }
-    void Bool(bool v) { out_.push_back(v ? 1 : 0); }
-    void Text(const std::string& s) {
-        U32(static_cast<std::uint32_t>(s.size()));
-        out_.insert(out_.end(), s.begin(), s.end());
+    explicit BlockWriter(std::vector<std::uint8_t>& out) : sink_{out}, w_(sink_) {}
+    void Value(std::uint32_t v) { w_.U32(v); }
+    void Value(int v) { w_.I32(v); }
+    void Value(float v) { w_.F32(v); }
+    void Value(bool v) { w_.U8(v ? 1 : 0); }
+    void Value(const std::string& text) {
+        w_.U32(static_cast<std::uint32_t>(text.size()));
+        w_.Bytes({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
     }
     template <typename T, std::size_t N>
     void Array(const std::array<T, N>& values) {
         for (const T& v : values) Value(v);
     }
-    void Value(int v) { I32(v); }
-    void Value(float v) { F32(v); }
-    void Value(bool v) { Bool(v); }
 
 private:
-    std::vector<std::uint8_t>& out_;
+    bytes::VectorSink sink_;
+    bytes::Writer<bytes::VectorSink> w_;
 };
 
-class Reader {
+class BlockReader {
 public:
-    explicit Reader(std::span<const std::uint8_t> in) : in_(in) {}
-    bool ok() const { return ok_; }
-    bool AtEnd() const { return at_ == in_.size(); }
-    std::uint32_t U32() {
-        if (!Take(4)) return 0;
-        std::uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(in_[at_ - 4 + i]) << (8 * i);
-        return v;
+    static constexpr std::size_t kMostTextBytes = 64;
+
+    explicit BlockReader(std::span<const std::uint8_t> in) : r_(in) {}
+    bool Whole() const { return !r_.Failed() && !bad_ && r_.Remaining() == 0; }
+    void Value(std::uint32_t& v) { v = r_.U32(); }
+    void Value(int& v) { v = r_.I32(); }
+    void Value(float& v) { v = r_.F32(); }
+    void Value(bool& v) {
+        std::uint8_t b = r_.U8();
+        bad_ = bad_ || b > 1;
+        v = b == 1;
     }
-    std::int32_t I32() { return static_cast<std::int32_t>(U32()); }
-    float F32() { return std::bit_cast<float>(U32()); }
-    bool Bool() {
-        if (!Take(1)) return false;
-        std::uint8_t b = in_[at_ - 1];
-        if (b > 1) ok_ = false;
-        return b == 1;
-    }
-    std::string Text(std::size_t max) {
-        std::uint32_t n = U32();
-        if (n > max || !Take(n)) {
-            ok_ = false;
-            return {};
-        }
-        return std::string(reinterpret_cast<const char*>(in_.data() + at_ - n), n);
+    void Value(std::string& text) {
+        std::uint32_t n = r_.U32();
+        bad_ = bad_ || n > kMostTextBytes;
+        auto bytes = r_.Bytes(bad_ ? 0 : n);
+        text.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     }
     template <typename T, std::size_t N>
     void Array(std::array<T, N>& values) {
         for (T& v : values) Value(v);
     }
-    void Value(int& v) { v = I32(); }
-    void Value(float& v) { v = F32(); }
-    void Value(bool& v) { v = Bool(); }
 
 private:
-    bool Take(std::size_t n) {
-        if (!ok_ || in_.size() - at_ < n) {
-            ok_ = false;
-            return false;
-        }
-        at_ += n;
-        return true;
-    }
-    std::span<const std::uint8_t> in_;
-    std::size_t at_ = 0;
-    bool ok_ = true;
+    bytes::Reader r_;
+    bool bad_ = false;
 };
 
 // One description of the block for both directions, so writing and reading cannot drift apart.
@@ -108,8 +86,8 @@ struct Tables {
     int board = 0, levels = 0;
 };
 
-template <typename Stream, typename TextOp>
-void Block(Stream& s, HeldInput& held, Tables& tables, TextOp text) {
+template <typename Stream>
+void Block(Stream& s, HeldInput& held, Tables& tables) {
     using namespace yorv;
     s.Array(held.keyDown);
     s.Value(held.mouseX);
@@ -164,7 +142,7 @@ void Block(Stream& s, HeldInput& held, Tables& tables, TextOp text) {
 
     s.Array(tables.local);
     s.Array(tables.online);
-    for (std::string& name : tables.names) text(name);
+    s.Array(tables.names);
     s.Value(tables.board);
     s.Value(tables.levels);
 }
@@ -219,11 +197,11 @@ void HeldInput::ApplyTo(input::InputDevice& device) const {
 std::vector<std::uint8_t> CaptureStart(const HeldInput& heldNow, int difficulty) {
     std::vector<std::uint8_t> bytes;
     bytes.reserve(16384);
-    Writer w(bytes);
-    w.U32(kStartTag);
+    BlockWriter w(bytes);
+    w.Value(kStartTag);
     HeldInput held = heldNow;
     Tables tables = TablesOf(difficulty);
-    Block(w, held, tables, [&w](std::string& s) { w.Text(s); });
+    Block(w, held, tables);
     return bytes;
 }
 
@@ -233,15 +211,17 @@ bool ApplyStart(std::span<const std::uint8_t> bytes, int difficulty, input::Inpu
         error = "difficulty out of range";
         return false;
     }
-    Reader r(bytes);
-    if (r.U32() != kStartTag) {
+    BlockReader r(bytes);
+    std::uint32_t tag = 0;
+    r.Value(tag);
+    if (tag != kStartTag) {
         error = "start state of an unknown layout";
         return false;
     }
     HeldInput held;
     Tables tables;
-    Block(r, held, tables, [&r](std::string& s) { s = r.Text(64); });
-    if (!r.ok() || !r.AtEnd()) {
+    Block(r, held, tables);
+    if (!r.Whole()) {
         error = "start state damaged";
         return false;
     }

@@ -1,5 +1,6 @@
 #include "runtime/String.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
@@ -345,6 +346,25 @@ String String::FromFileBytes(std::string_view bytes) {
     std::string_view text = bytes;
     if (size > 2 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) text.remove_prefix(3);
     return FromUtf8(text);
+}
+
+bool IsValidUtf8(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+        unsigned char lead = byte(i);
+        int extra = lead < 0x80 ? 0 : lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2
+                  : lead >= 0xF0 && lead <= 0xF4 ? 3 : -1;
+        if (extra < 0 || bytes.size() - i <= static_cast<std::size_t>(extra)) return false;
+        std::uint32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
+        for (int k = 1; k <= extra; ++k) {
+            if ((byte(i + k) & 0xC0) != 0x80) return false;
+            c = (c << 6) | (byte(i + k) & 0x3F);
+        }
+        static constexpr std::uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+        if (c < kLeast[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+        i += 1 + extra;
+    }
+    return true;
 }
 
 }  // namespace rt

@@ -83,4 +83,7 @@ private:
 
 String operator+(const char* left, const String& right);
 
+// Whether bytes are UTF-8 throughout: shortest forms of Unicode scalar values only.
+bool IsValidUtf8(std::string_view bytes);
+
 }  // namespace rt

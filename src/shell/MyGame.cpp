@@ -141,11 +141,9 @@ void MyGame::RunFinished(const replay::Recording& run) {
     std::vector<std::uint8_t> bytes = replay::Encode(run);
     int difficulty = run.header.difficulty;
     // A run is uploaded only by a player who takes part in the online tables, as scores are.
-    if (TakesPartOnline())
-        replay::RunFinished(bytes, difficulty, run.header.score);
-    else
-        replay::Keep(bytes, difficulty, run.header.score);
-    if (difficulty >= 1 && difficulty <= 3) watchOffer.kept[difficulty] = replay::BestRun(difficulty).has_value();
+    bool best = TakesPartOnline() ? replay::RunFinished(bytes, difficulty, run.header.score)
+                                  : replay::Keep(bytes, difficulty, run.header.score);
+    if (best) watchOffer.kept[difficulty] = true;
     if (recordFile_.empty()) return;
     ++runsRecorded_;
     std::string file = runsRecorded_ == 1 ? recordFile_ : recordFile_ + "." + std::to_string(runsRecorded_);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,22 +27,6 @@ using namespace yorv;
 using testing_support::ResetState;
 
 namespace {
-
-constexpr int kLoadingUpdates = 60;
-
-struct Key {
-    int update, code;
-    bool down;
-};
-
-std::vector<Key> ScriptKeys(const std::string& script) {
-    std::vector<Key> keys;
-    std::istringstream lines(script);
-    int update = 0, code = 0;
-    std::string what;
-    while (lines >> update >> what >> code) keys.push_back({update - kLoadingUpdates, code, what == "key-down"});
-    return keys;
-}
 
 void FreshGame() {
     ResetState(flow);
@@ -70,7 +53,7 @@ Played PlayFourHits(bool fresh = true) {
     replay::Recorder recorder(device);
     RequestRun(2);
     NoScreens screens;
-    std::vector<Key> keys = ScriptKeys(testing_support::FourHitsScript());
+    std::vector<testing_support::ScriptedKey> keys = testing_support::ScriptKeys(testing_support::FourHitsScript());
     std::size_t next = 0;
     Played played;
     for (int update = 1; update <= 1400 && !played.run.Updates(); ++update) {

@@ -1,9 +1,31 @@
 // Scripted play shared by the end-to-end tests.
 #pragma once
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace testing_support {
+
+// The game spends this many updates on its loading screen before a --start run begins; a run
+// played in-process has nothing to load.
+inline constexpr int kLoadingUpdates = 60;
+
+struct ScriptedKey {
+    int update;  // counted from the first update after loading
+    int code;
+    bool down;
+};
+
+// The key lines of a script, for a run played in-process.
+inline std::vector<ScriptedKey> ScriptKeys(const std::string& script) {
+    std::vector<ScriptedKey> keys;
+    std::istringstream lines(script);
+    int update = 0, code = 0;
+    std::string what;
+    while (lines >> update >> what >> code) keys.push_back({update - kLoadingUpdates, code, what == "key-down"});
+    return keys;
+}
 
 // Normal, level 1 (start the game with --start 2): the hero walks right, hops onto the ladder of
 // column 6, walks left onto the trap of column 5 and waits to be struck; three more times after

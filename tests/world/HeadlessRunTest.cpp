@@ -3,7 +3,6 @@
 // This test links the world library and nothing of the window, OpenGL or OpenAL.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,29 +18,8 @@
 #include "world/World.h"
 
 using namespace yorv;
-using testing_support::ResetState;
+using namespace testing_support;
 
-namespace {
-
-// The script is timed for the game, which spends 60 updates on its loading screen; headless there
-// is nothing to load.
-constexpr int kLoadingUpdates = 60;
-
-struct KeyEvent {
-    int update, code;
-    bool down;
-};
-
-std::vector<KeyEvent> ScriptEvents(const std::string& script) {
-    std::vector<KeyEvent> events;
-    std::istringstream lines(script);
-    int update = 0, code = 0;
-    std::string what;
-    while (lines >> update >> what >> code) events.push_back({update - kLoadingUpdates, code, what == "key-down"});
-    return events;
-}
-
-}  // namespace
 
 TEST(HeadlessRunTest, FourHitsEndTheRunAndItsScoreIsEntered) {
     input::InputDevice device;
@@ -55,7 +33,7 @@ TEST(HeadlessRunTest, FourHitsEndTheRunAndItsScoreIsEntered) {
     SetDefaults();
     RequestRun(2);
     NoScreens screens;
-    std::vector<KeyEvent> events = ScriptEvents(testing_support::FourHitsScript());
+    std::vector<ScriptedKey> events = ScriptKeys(FourHitsScript());
     size_t next = 0;
     int left = 0;  // the update at which the run was left for the menu
     for (int update = 1; update <= 1200 - kLoadingUpdates && left == 0; ++update) {
