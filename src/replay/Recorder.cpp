@@ -16,6 +16,12 @@ constexpr std::size_t kReservedUpdates = 15 * 60 * 60;  // a quarter of an hour
 constexpr std::uint32_t kMostUpdates = 2 * 3600 * 60;   // a run longer than two hours is not kept
 constexpr int kMostRendersPerUpdate = 255;
 
+// The update to come starts a run: the menu asked for one and nothing is loading or open over it.
+bool RunStartsNext() {
+    using namespace yorv;
+    return flow.mode == GameMode::StartingRun && flow.loader == 0 && flow.overlay == Overlay::None;
+}
+
 bool SameJoystick(const input::JoyState& a, const input::JoyState& b) {
     return a.joyX == b.joyX && a.joyY == b.joyY && a.joyZ == b.joyZ && a.buttons == b.buttons;
 }
@@ -88,9 +94,7 @@ void Recorder::Start(int clock) {
 }
 
 void Recorder::BeginUpdate(int clock) {
-    using namespace yorv;
-    bool starts = flow.mode == GameMode::StartingRun && flow.loader == 0 && flow.overlay == Overlay::None;
-    if (!recording_ && starts) Start(clock);
+    if (!recording_ && RunStartsNext()) Start(clock);
     if (!recording_) return;
     run_.clocks.push_back(clock);
     run_.renders.push_back(static_cast<std::uint8_t>(std::min(rendersSinceUpdate_, kMostRendersPerUpdate)));
@@ -102,8 +106,11 @@ void Recorder::BeginUpdate(int clock) {
 void Recorder::EndUpdate() {
     using namespace yorv;
     pending_.clear();
-    heldBefore_ = HeldInput::Of(device_);
-    if (!recording_) return;
+    if (!recording_) {
+        // The run's start state holds the device as this update leaves it.
+        if (RunStartsNext()) heldBefore_ = HeldInput::Of(device_);
+        return;
+    }
     std::size_t updates = run_.Updates();
     bool finished = flow.mode == GameMode::Menu;
     if (updates % kHashInterval == 0 || finished) run_.hashes.push_back(RunStateHash());

@@ -43,7 +43,7 @@ private:
     void Add(const InputEvent& event);
 
     input::InputDevice& device_;
-    HeldInput heldBefore_;             // the device as the last update left it
+    HeldInput heldBefore_;             // the device as the update before a run's start left it
     std::vector<InputEvent> pending_;  // input delivered since the last update
     std::array<input::JoyState, input::kJoystickPorts> lastJoystick_{};  // joysticks as last delivered
     bool recording_ = false;
