@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ pkg-config make
   libglfw3-dev libgl-dev libgl1-mesa-dri libopenal-dev libstb-dev libpng-dev zlib1g-dev libvorbis-dev libsqlite3-dev
-  libpq-dev fonts-dejavu-core fontconfig
+  libpq-dev libsodium-dev fonts-dejavu-core fontconfig
 )
 if [ "${1:-}" = --test ]; then
   packages+=(
