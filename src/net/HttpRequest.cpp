@@ -42,6 +42,22 @@ void HttpRequest::Open(const rt::String& method, const rt::String& url, IOnHttpR
     header_.Push("Host: " + url_->Domain());
 }
 
+void HttpRequest::AddHeader(const rt::String& name, const rt::String& value) {
+    header_.Push(name + ": " + value);
+}
+
+std::optional<rt::String> HttpRequest::ResponseHeader(const rt::String& name) const {
+    if (Status() <= 0) return std::nullopt;
+    const rt::StringStack& lines = reader_->Headers();
+    rt::String wanted = name.ToUpper() + ":";
+    // Line 0 is the status line.
+    for (int i = 1; i < lines.Length(); ++i) {
+        const rt::String& line = lines.Get(i);
+        if (line.Slice(0, wanted.Length()).ToUpper() == wanted) return line.Slice(wanted.Length()).Trim();
+    }
+    return std::nullopt;
+}
+
 void HttpRequest::Send() {
     if (!url_) return;
     socket_ = Socket::New("stream");

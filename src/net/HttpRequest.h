@@ -48,6 +48,9 @@ public:
 
     void Open(const rt::String& method, const rt::String& url, IOnHttpRequestComplete* receiver,
               PathForm pathForm = PathForm::SlashBefore);
+    // One more header line "name: value" after Host, before Send. A line with a control
+    // character in it makes the request fail at its sending, as any unsafe line does.
+    void AddHeader(const rt::String& name, const rt::String& value);
     // Connects to the URL's domain and port; the request goes out once connected.
     void Send();
     // The same with a body, sent after the header with Content-Type (when given) and Content-Length.
@@ -59,6 +62,9 @@ public:
     const rt::String& ResponseText() const { return responseText_; }
     // -1 until a valid status line was read.
     int Status() const { return reader_ ? reader_->Status() : 0; }
+    // The value of the answer's first header field of that name (any case), its blanks around
+    // trimmed; none without a valid status line or such a field.
+    std::optional<rt::String> ResponseHeader(const rt::String& name) const;
 
     void OnConnectComplete(bool connected, Socket& source) override;
     void OnSendComplete(DataBuffer& data, int offset, int count, Socket& source) override;

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "LocalServer.h"
@@ -89,6 +92,58 @@ TEST_F(HttpRequestTest, BodyFollowsTheHeaderWithItsLength) {
     std::string received = server.LastRequest();
     EXPECT_EQ(received.substr(0, received.find("\r\n\r\n") + 4),
               "POST //p HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Type: text/plain\r\nContent-Length: 3\r\n\r\n");
+}
+
+TEST_F(HttpRequestTest, AddedHeadersFollowHostAndPrecedeTheBodyFields) {
+    LocalServer server(Answer("HTTP/1.0 200 OK\r\n\r\n"));
+    auto request = std::make_shared<net::HttpRequest>("POST", rt::String(Local(server.Port(), "/api/x")), &receiver,
+                                                      net::HttpRequest::PathForm::AsIs);
+    request->AddHeader("X-One", "1a");
+    request->AddHeader("X-Two", "b2");
+    const std::uint8_t body[] = {'o', 'k'};
+    request->Send(body, "");
+    ASSERT_TRUE(Complete());
+    std::string received = server.LastRequest();
+    EXPECT_EQ(received.substr(0, received.find("\r\n\r\n") + 4),
+              "POST /api/x HTTP/1.0\r\nHost: 127.0.0.1\r\nX-One: 1a\r\nX-Two: b2\r\nContent-Length: 2\r\n\r\n");
+}
+
+TEST_F(HttpRequestTest, HeaderValueWithALineBreakIsNotSent) {
+    LocalServer server(Answer("HTTP/1.0 200 OK\r\n\r\nbody"));
+    auto request = std::make_shared<net::HttpRequest>("GET", rt::String(Local(server.Port(), "/")), &receiver);
+    request->AddHeader("X-Injected", "a\r\nHost: elsewhere");
+    request->Send();
+    ASSERT_TRUE(Complete());
+    EXPECT_EQ(receiver.status, -1);
+    EXPECT_EQ(server.LastRequest(), "");
+}
+
+TEST_F(HttpRequestTest, ResponseHeadersAreFoundByNameInAnyCase) {
+    LocalServer server(Answer("HTTP/1.0 429 Too Many Requests\r\nContent-Type: text/plain\r\nretry-after:  7 \r\n"
+                              "Retry-After: 9\r\nX-Empty:\r\n\r\nslow down"));
+    auto request = Get(Local(server.Port(), "/"));
+    ASSERT_TRUE(Complete());
+    EXPECT_EQ(receiver.status, 429);
+    const std::pair<const char*, std::optional<std::string>> fields[] = {
+        {"Retry-After", "7"},  // the first of two, trimmed
+        {"RETRY-AFTER", "7"},
+        {"content-type", "text/plain"},
+        {"X-Empty", ""},
+        {"Retry", std::nullopt},  // a prefix of a name is no name
+        {"Server", std::nullopt},
+    };
+    for (const auto& [name, value] : fields) {
+        std::optional<rt::String> found = request->ResponseHeader(name);
+        EXPECT_EQ(found ? std::optional<std::string>(found->ToUtf8()) : std::nullopt, value) << name;
+    }
+}
+
+TEST_F(HttpRequestTest, NoResponseHeadersWithoutAStatusLine) {
+    LocalServer server(Answer("Retry-After: 5\r\n\r\n"));
+    auto request = Get(Local(server.Port(), "/"));
+    ASSERT_TRUE(Complete());
+    EXPECT_EQ(receiver.status, -1);
+    EXPECT_FALSE(request->ResponseHeader("Retry-After").has_value());
 }
 
 TEST_F(HttpRequestTest, HeaderInTinyChunksIsReassembled) {
