@@ -1,23 +1,25 @@
-// New best runs uploaded to a real listening socket on 127.0.0.1, and what the answer does to the
-// pending file: gone after 2xx or 4xx, kept after no answer or 5xx and sent at the next start.
+// New best runs uploaded to a real listening socket on 127.0.0.1, signed with the player's key,
+// and what the answer does to the pending file: gone after 200, 400, 403 or 413; sent again in the
+// same session after 408, 429, 5xx or no answer; kept for the next start after anything else.
 #include "replay/Upload.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <sodium.h>
+#include <sys/stat.h>
 
-#include <atomic>
+#include <array>
 #include <chrono>
-#include <mutex>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <utility>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "KeptRuns.h"
 #include "LocalServer.h"
+#include "ScriptedPeer.h"
 #include "net/AsyncEvent.h"
+#include "save/PlayerKey.h"
 #include "save/ScoreExchange.h"
 #include "sys/Platform.h"
 
@@ -25,96 +27,48 @@ namespace {
 
 namespace fs = std::filesystem;
 using keptruns::RunBytes;
+using nettest::ReceivedRequest;
+using nettest::ScriptedPeer;
+using testing_support::ReadFile;
 using testing_support::WriteFile;
 
-struct Received {
-    std::string head;
-    std::string body;
+std::string Hex(const unsigned char* bytes, size_t count) {
+    std::string text;
+    char digits[3];
+    for (size_t i = 0; i < count; ++i) {
+        std::snprintf(digits, sizeof digits, "%02x", bytes[i]);
+        text += digits;
+    }
+    return text;
+}
+
+// The key pair the key file beside the record holds, made by libsodium from its seed.
+struct FileKey {
+    unsigned char publicKey[crypto_sign_PUBLICKEYBYTES];
+    unsigned char secretKey[crypto_sign_SECRETKEYBYTES];
 };
-
-// The score server's replay intake reduced to its wire: one connection at a time, the head read to
-// the blank line, then the body its Content-Length announces, then the given status.
-class ReplayIntake {
-public:
-    explicit ReplayIntake(int status) : status_(status) {
-        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(listener_, 8) != 0 ||
-            getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            ADD_FAILURE() << "cannot listen on 127.0.0.1";
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { Serve(); });
-    }
-    ~ReplayIntake() {
-        stopping_ = true;
-        thread_.join();
-        close(listener_);
-    }
-    ReplayIntake(const ReplayIntake&) = delete;
-    ReplayIntake& operator=(const ReplayIntake&) = delete;
-
-    std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
-    std::vector<Received> Requests() {
-        std::lock_guard lock(mutex_);
-        return requests_;
-    }
-
-private:
-    void Serve() {
-        while (!stopping_) {
-            pollfd waiting{listener_, POLLIN, 0};
-            if (poll(&waiting, 1, 20) <= 0) continue;
-            int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd < 0) continue;
-            timeval timeout{10, 0};
-            setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-            Take(fd);
-            close(fd);
-        }
-    }
-    void Take(int fd) {
-        std::string bytes;
-        char block[4096];
-        size_t headEnd = std::string::npos;
-        size_t wanted = 0;
-        for (;;) {
-            if (headEnd == std::string::npos && (headEnd = bytes.find("\r\n\r\n")) != std::string::npos) {
-                headEnd += 4;
-                size_t field = bytes.find("Content-Length: ");
-                wanted = field < headEnd ? std::stoul(bytes.substr(field + 16)) : 0;
-            }
-            if (headEnd != std::string::npos && bytes.size() >= headEnd + wanted) break;
-            ssize_t n = recv(fd, block, sizeof block, 0);
-            if (n <= 0) break;
-            bytes.append(block, static_cast<size_t>(n));
-        }
-        {
-            std::lock_guard lock(mutex_);
-            size_t split = std::min(headEnd, bytes.size());
-            requests_.push_back({bytes.substr(0, split), bytes.substr(split)});
-        }
-        std::string answer = "HTTP/1.0 " + std::to_string(status_) + " Answer\r\nContent-Length: 0\r\n\r\n";
-        send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
-    }
-
-    int status_;
-    int listener_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stopping_{false};
-    std::mutex mutex_;
-    std::vector<Received> requests_;
-    std::thread thread_;
-};
+FileKey ReadFileKey(const fs::path& file) {
+    std::optional<std::array<std::uint8_t, 32>> seed = yorv::ReadKeyFileText(ReadFile(file));
+    EXPECT_TRUE(seed.has_value()) << file;
+    FileKey key{};
+    if (sodium_init() < 0 || !seed) return key;
+    crypto_sign_seed_keypair(key.publicKey, key.secretKey, seed->data());
+    return key;
+}
 
 std::string Text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
-std::string ExpectedHead(const std::vector<std::uint8_t>& body) {
-    return "POST /api/replays HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Type: application/octet-stream\r\n"
-           "Content-Length: " +
-           std::to_string(body.size()) + "\r\n\r\n";
+// The head of a signed upload of body, with the signature libsodium makes from the key file.
+std::string ExpectedHead(const std::vector<std::uint8_t>& body, const fs::path& keyFile) {
+    FileKey key = ReadFileKey(keyFile);
+    std::vector<std::uint8_t> message = {'o', 'r', 'v', 'a', 'n', 'e', 'l', '-', 'r', 'u', 'n', '\n'};
+    message.insert(message.end(), body.begin(), body.end());
+    unsigned char signature[crypto_sign_BYTES];
+    crypto_sign_detached(signature, nullptr, message.data(), message.size(), key.secretKey);
+    EXPECT_EQ(crypto_sign_verify_detached(signature, message.data(), message.size(), key.publicKey), 0);
+    return "POST /api/replays HTTP/1.0\r\nHost: 127.0.0.1\r\nX-Orvanel-Key: " + Hex(key.publicKey, sizeof key.publicKey) +
+           "\r\nX-Orvanel-Signature: " + Hex(signature, sizeof signature) +
+           "\r\nContent-Type: application/octet-stream\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
 }
 
 class UploadTest : public keptruns::KeptRunsTest {
@@ -123,26 +77,30 @@ protected:
         KeptRunsTest::SetUp();
         yorv::Exchange().canSend = 1;
     }
+    fs::path KeyFile() const { return dir / "profile" / "game.state.key"; }
     // Polls as the game's update does until every upload has been answered or given up.
     static bool Settle() {
+        return Poll([] { return asyncevent::CountAsyncEventSources() == 0; });
+    }
+    static bool Poll(const std::function<bool()>& done) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < deadline) {
             asyncevent::UpdateAsyncEvents();
-            if (asyncevent::CountAsyncEventSources() == 0) return true;
+            if (done()) return true;
             sys::SleepMillis(1);
         }
         return false;
     }
     // A process of the game: a fresh uploader talking to server.
-    static std::shared_ptr<replay::Uploader> StartUp(const std::string& server) {
+    static std::shared_ptr<replay::Uploader> StartUp(const std::string& server, replay::Backoff backoff = {}) {
         yorv::Exchange().server = server;
-        return std::make_shared<replay::Uploader>();
+        return std::make_shared<replay::Uploader>(backoff);
     }
 };
 
-TEST_F(UploadTest, NewBestIsPostedAsItsExactBytesAfterTheScoreSubmission) {
-    ReplayIntake intake(200);
-    yorv::Exchange().server = intake.Address();
+TEST_F(UploadTest, NewBestIsPostedSignedAsItsExactBytesAfterTheScoreSubmission) {
+    ScriptedPeer peer({ScriptedPeer::Answer(200)});
+    yorv::Exchange().server = peer.Address();
     std::vector<std::uint8_t> run = RunBytes(2, 4321);
     ASSERT_NE(Text(run).find('\0'), std::string::npos);  // binary through and through
 
@@ -150,85 +108,180 @@ TEST_F(UploadTest, NewBestIsPostedAsItsExactBytesAfterTheScoreSubmission) {
     EXPECT_TRUE(replay::RunFinished(run, 2, 4321));
     EXPECT_TRUE(fs::exists(replay::PendingUploadFile(2)));
     for (int update = 0; update < 50; ++update) asyncevent::UpdateAsyncEvents();
-    EXPECT_TRUE(intake.Requests().empty());
+    EXPECT_TRUE(peer.Requests().empty());
     yorv::Exchange().canSend = 1;  // its answer came
     ASSERT_TRUE(Settle());
 
-    std::vector<Received> requests = intake.Requests();
+    std::vector<ReceivedRequest> requests = peer.Requests();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].head, ExpectedHead(run));
+    EXPECT_EQ(requests[0].head, ExpectedHead(run, KeyFile()));
     EXPECT_EQ(requests[0].body, Text(run));
     EXPECT_FALSE(fs::exists(replay::PendingUploadFile(2)));
+    struct stat info {};
+    ASSERT_EQ(stat(KeyFile().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
 
     // A run that does not beat it stays home.
     EXPECT_FALSE(replay::RunFinished(RunBytes(2, 1000), 2, 1000));
     ASSERT_TRUE(Settle());
-    EXPECT_EQ(intake.Requests().size(), 1u);
+    EXPECT_EQ(peer.Requests().size(), 1u);
+}
+
+TEST(UploadOutcomeTest, StatusDecidesTheFateOfThePendingRun) {
+    using enum replay::UploadOutcome;
+    const std::pair<int, replay::UploadOutcome> cases[] = {
+        {200, Settled},   {400, Settled},   {403, Settled},   {413, Settled},   {408, RetrySoon}, {429, RetrySoon},
+        {500, RetrySoon}, {503, RetrySoon}, {599, RetrySoon}, {-1, RetrySoon},  {0, RetrySoon},   {201, NextStart},
+        {202, NextStart}, {204, NextStart}, {301, NextStart}, {401, NextStart}, {404, NextStart}, {405, NextStart},
+        {409, NextStart}, {600, NextStart}, {100, NextStart},
+    };
+    for (const auto& [status, outcome] : cases) EXPECT_EQ(replay::OutcomeOf(status), outcome) << status;
+}
+
+TEST(UploadOutcomeTest, RetryAfterIsWholeSecondsOnly) {
+    using std::chrono::seconds;
+    const std::pair<const char*, std::optional<seconds>> cases[] = {
+        {"0", seconds(0)},
+        {"1", seconds(1)},
+        {"120", seconds(120)},
+        {"99999999999999999999999999", seconds(24 * 3600)},  // capped, never overflowing
+        {"", std::nullopt},
+        {"-5", std::nullopt},
+        {"1.5", std::nullopt},
+        {"Wed, 21 Oct 2015 07:28:00 GMT", std::nullopt},
+        {"12 s", std::nullopt},
+    };
+    for (const auto& [text, wait] : cases) EXPECT_EQ(replay::ParseRetryAfter(text), wait) << text;
 }
 
 struct AnswerCase {
-    int status;
-    bool kept;
+    const char* name;
+    std::vector<std::string> answers;  // to the first request, then to every later one
+    bool keptAfterFirst;
+    size_t requests;  // in all, until the session has nothing more to send
+    bool keptAtEnd;
 };
+
+void PrintTo(const AnswerCase& c, std::ostream* out) { *out << c.name; }
 
 class UploadAnswerTest : public UploadTest, public testing::WithParamInterface<AnswerCase> {};
 
 TEST_P(UploadAnswerTest, PendingFileFollowsTheAnswer) {
-    ReplayIntake intake(GetParam().status);
-    auto uploads = StartUp(intake.Address());
-    uploads->Queue(RunBytes(1, 50), 1);
+    ScriptedPeer peer(GetParam().answers);
+    // Waits without Retry-After take 1 s; the ten minutes of the 429 case show its Retry-After is used.
+    std::chrono::milliseconds first = GetParam().answers[0].find("Retry-After") != std::string::npos
+                                          ? std::chrono::minutes(10)
+                                          : std::chrono::seconds(1);
+    auto uploads = StartUp(peer.Address(), {first, std::chrono::minutes(10)});
+    std::vector<std::uint8_t> run = RunBytes(1, 50);
+    uploads->Queue(run, 1);
+    ASSERT_TRUE(Poll([&] { return peer.Requests().size() == 1 && !uploads->Sending(); }));
+    EXPECT_EQ(fs::exists(replay::PendingUploadFile(1)), GetParam().keptAfterFirst);
+
     ASSERT_TRUE(Settle());
-    EXPECT_EQ(intake.Requests().size(), 1u);
-    EXPECT_EQ(fs::exists(replay::PendingUploadFile(1)), GetParam().kept);
+    std::vector<ReceivedRequest> requests = peer.Requests();
+    ASSERT_EQ(requests.size(), GetParam().requests);
+    for (const ReceivedRequest& request : requests) {
+        EXPECT_EQ(request.head, ExpectedHead(run, KeyFile()));
+        EXPECT_EQ(request.body, Text(run));
+    }
+    EXPECT_EQ(fs::exists(replay::PendingUploadFile(1)), GetParam().keptAtEnd);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, UploadAnswerTest,
-                         testing::Values(AnswerCase{200, false}, AnswerCase{202, false}, AnswerCase{400, false},
-                                         AnswerCase{413, false}, AnswerCase{500, true}, AnswerCase{503, true}),
-                         [](const testing::TestParamInfo<AnswerCase>& info) {
-                             return "Status" + std::to_string(info.param.status);
-                         });
+const std::string kOk = ScriptedPeer::Answer(200, "", R"({"valid":true})");
 
-TEST_F(UploadTest, UnansweredRunGoesAgainAtTheNextStartOnly) {
+INSTANTIATE_TEST_SUITE_P(
+    Answers, UploadAnswerTest,
+    testing::Values(AnswerCase{"Verdict200", {kOk}, false, 1, false},
+                    AnswerCase{"Refused400", {ScriptedPeer::Answer(400, "", R"({"valid":false})")}, false, 1, false},
+                    AnswerCase{"Forbidden403", {ScriptedPeer::Answer(403)}, false, 1, false},
+                    AnswerCase{"TooLarge413", {ScriptedPeer::Answer(413)}, false, 1, false},
+                    AnswerCase{"Accepted202", {ScriptedPeer::Answer(202)}, true, 1, true},
+                    AnswerCase{"NotFound404", {ScriptedPeer::Answer(404)}, true, 1, true},
+                    AnswerCase{"TooMany429", {ScriptedPeer::Answer(429, "Retry-After: 1\r\n"), kOk}, true, 2, false},
+                    AnswerCase{"Timeout408", {ScriptedPeer::Answer(408), kOk}, true, 2, false},
+                    AnswerCase{"Broken500", {ScriptedPeer::Answer(500), kOk}, true, 2, false},
+                    AnswerCase{"Busy503", {ScriptedPeer::Answer(503), kOk}, true, 2, false},
+                    AnswerCase{"NoAnswer", {"", kOk}, true, 2, false},
+                    AnswerCase{"BusyTwice", {ScriptedPeer::Answer(503), ScriptedPeer::Answer(503), kOk}, true, 3,
+                               false}),
+    [](const testing::TestParamInfo<AnswerCase>& info) { return info.param.name; });
+
+TEST_F(UploadTest, RunLeftPendingGoesAgainAtTheNextStart) {
     std::vector<std::uint8_t> run = RunBytes(3, 999);
-    auto offline = StartUp("127.0.0.1:" + std::to_string(nettest::UnusedPort()));
-    offline->Resume();
-    offline->Queue(run, 3);
-    ASSERT_TRUE(Settle());
-    EXPECT_TRUE(fs::exists(replay::PendingUploadFile(3)));
-
     {
-        ReplayIntake busy(503);
-        auto next = StartUp(busy.Address());
+        ScriptedPeer elsewhere({ScriptedPeer::Answer(404)});
+        auto first = StartUp(elsewhere.Address());
+        first->Resume();
+        first->Queue(run, 3);
+        ASSERT_TRUE(Settle());
+        EXPECT_TRUE(fs::exists(replay::PendingUploadFile(3)));
+    }
+    {
+        ScriptedPeer odd({ScriptedPeer::Answer(202)});
+        auto next = StartUp(odd.Address());
         next->Resume();
         ASSERT_TRUE(Settle());
         next->Resume();  // once per start-up
         ASSERT_TRUE(Settle());
-        EXPECT_EQ(busy.Requests().size(), 1u);
+        EXPECT_EQ(odd.Requests().size(), 1u);
         EXPECT_TRUE(fs::exists(replay::PendingUploadFile(3)));
     }
 
-    ReplayIntake intake(200);
-    auto last = StartUp(intake.Address());
+    ScriptedPeer peer({kOk});
+    auto last = StartUp(peer.Address());
     last->Resume();
     ASSERT_TRUE(Settle());
-    std::vector<Received> requests = intake.Requests();
+    std::vector<ReceivedRequest> requests = peer.Requests();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].head, ExpectedHead(run));
+    EXPECT_EQ(requests[0].head, ExpectedHead(run, KeyFile()));
     EXPECT_EQ(requests[0].body, Text(run));
     EXPECT_FALSE(fs::exists(replay::PendingUploadFile(3)));
 }
 
+TEST_F(UploadTest, NewerBestTakesThePlaceOfOneWaitingToGoAgain) {
+    ScriptedPeer peer({ScriptedPeer::Answer(503), kOk});
+    auto uploads = StartUp(peer.Address(), {std::chrono::seconds(1), std::chrono::seconds(1)});
+    uploads->Queue(RunBytes(1, 50), 1);
+    ASSERT_TRUE(Poll([&] { return peer.Requests().size() == 1 && !uploads->Sending(); }));
+    std::vector<std::uint8_t> newer = RunBytes(1, 80);
+    uploads->Queue(newer, 1);
+    ASSERT_TRUE(Settle());
+    std::vector<ReceivedRequest> requests = peer.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].body, Text(newer));
+    EXPECT_FALSE(fs::exists(replay::PendingUploadFile(1)));
+}
+
+TEST_F(UploadTest, DamagedKeyLeavesItUntouchedAndUploadsUnsigned) {
+    ScriptedPeer peer({kOk});
+    const std::string damaged = "orvanel-key 1\nnot hex at all\n";
+    WriteFile(KeyFile(), damaged);
+    auto uploads = StartUp(peer.Address());
+    std::vector<std::uint8_t> run = RunBytes(1, 50);
+    testing::internal::CaptureStderr();
+    uploads->Queue(run, 1);
+    ASSERT_TRUE(Settle());
+    std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find(KeyFile().string()), std::string::npos) << errors;
+    EXPECT_EQ(ReadFile(KeyFile()), damaged);
+    std::vector<ReceivedRequest> requests = peer.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].head, "POST /api/replays HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Type: application/octet-stream\r\n"
+                                "Content-Length: " + std::to_string(run.size()) + "\r\n\r\n");
+    EXPECT_EQ(requests[0].body, Text(run));
+}
+
 TEST_F(UploadTest, DamagedPendingFileIsDroppedAtStart) {
-    ReplayIntake intake(200);
+    ScriptedPeer peer({kOk});
     fs::create_directories(Replays());
     WriteFile(replay::PendingUploadFile(1), std::string("ORVREPLAY\0\0garbage", 18));
-    auto uploads = StartUp(intake.Address());
+    auto uploads = StartUp(peer.Address());
     testing::internal::CaptureStderr();
     uploads->Resume();
     EXPECT_NE(testing::internal::GetCapturedStderr().find("pending-1.orvreplay"), std::string::npos);
     ASSERT_TRUE(Settle());
-    EXPECT_TRUE(intake.Requests().empty());
+    EXPECT_TRUE(peer.Requests().empty());
     EXPECT_FALSE(fs::exists(replay::PendingUploadFile(1)));
 }
 
