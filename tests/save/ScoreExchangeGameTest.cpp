@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <tuple>
 
 #include "GameRun.h"
 #include "GameState.h"
@@ -77,19 +78,25 @@ TEST_F(ScoreExchangeGameTest, StartUpSubmitsIdentityNameAndBestScores) {
         << request;
     EXPECT_EQ(Unscramble(match[1]), "20240101101010123{Tester       {0514{0001{0000{4321{9{0{0{0{0{YORV{");
     EXPECT_NE(request.find("\r\nHost: 127.0.0.1\r\n\r\n"), std::string::npos) << request;
+    // The claim before it was signed with the key made beside the record.
+    EXPECT_EQ(server.Accepted(), 2);
+    EXPECT_TRUE(std::regex_match(testing_support::ReadFile(dir_ / ".tavrenstate.key"),
+                                 std::regex("orvanel-key 1\n[0-9a-f]{64}\n")));
 }
 
 TEST_F(ScoreExchangeGameTest, BadServersNeverStopTheGame) {
-    const std::pair<const char*, nettest::LocalServer::Handler> servers[] = {
-        {"closes at once", [](nettest::Connection&) {}},
-        {"answers garbage", [](nettest::Connection& c) { c.ReadRequest(); c.Send("\x01\x02 nonsense\r\n\r\n{{{"); }},
-        {"never answers", [](nettest::Connection& c) { c.ReadRequest(); c.WaitForStop(); }},
+    // A failed claim lets the classic request go (2 connections); one never answered holds the
+    // server's only handler, so the classic request is not taken during the run.
+    const std::tuple<const char*, nettest::LocalServer::Handler, int> servers[] = {
+        {"closes at once", [](nettest::Connection&) {}, 2},
+        {"answers garbage", [](nettest::Connection& c) { c.ReadRequest(); c.Send("\x01\x02 nonsense\r\n\r\n{{{"); }, 2},
+        {"never answers", [](nettest::Connection& c) { c.ReadRequest(); c.WaitForStop(); }, 1},
     };
-    for (const auto& [name, handler] : servers) {
+    for (const auto& [name, handler, accepted] : servers) {
         nettest::LocalServer server(handler);
         testing_support::GameRun run = Play(server.Port(), 120);
         EXPECT_EQ(run.status, 0) << name << "\n" << run.output;
-        EXPECT_EQ(server.Accepted(), 1) << name;
+        EXPECT_EQ(server.Accepted(), accepted) << name;
         server.Stop();
     }
     testing_support::GameRun refused = Play(nettest::UnusedPort(), 60);
@@ -97,7 +104,8 @@ TEST_F(ScoreExchangeGameTest, BadServersNeverStopTheGame) {
 }
 
 TEST_F(ScoreExchangeGameTest, AFinishedRunSubmitsOnTheFirstPlay) {
-    // Start-up sends once; the run that ends makes the play count 1 (1 mod 5 = 1) and sends again.
+    // Start-up sends once; the run that ends makes the play count 1 (1 mod 5 = 1) and sends again,
+    // each time a claim and the classic request.
     nettest::LocalServer server([](nettest::Connection& c) {
         c.ReadRequest();
         c.Send("HTTP/1.0 200 OK\r\n\r\nOnlineScores");
@@ -108,5 +116,5 @@ TEST_F(ScoreExchangeGameTest, AFinishedRunSubmitsOnTheFirstPlay) {
                  "--score-server", "127.0.0.1:" + std::to_string(server.Port())},
                 dir_.Path(), 120);
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(server.Accepted(), 2);
+    EXPECT_EQ(server.Accepted(), 4);
 }
