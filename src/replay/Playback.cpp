@@ -20,7 +20,7 @@ bool Playback::Begin() {
 }
 
 void Playback::Renders(std::size_t update) {
-    for (int r = 0; r < run_.renders[update]; ++r, ++renders_) {
+    for (std::uint32_t r = 0; r < run_.renders[update]; ++r, ++renders_) {
         for (; nextSize_ < run_.sizes.size() && run_.sizes[nextSize_].render <= renders_; ++nextSize_) {
             width_ = run_.sizes[nextSize_].width;
             height_ = run_.sizes[nextSize_].height;

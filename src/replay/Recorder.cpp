@@ -1,7 +1,5 @@
 #include "replay/Recorder.h"
 
-#include <algorithm>
-
 #include "kit/Draw.h"
 #include "kit/State.h"
 #include "replay/ReplayFile.h"
@@ -13,8 +11,6 @@ namespace replay {
 namespace {
 
 constexpr std::size_t kReservedUpdates = 15 * 60 * 60;  // a quarter of an hour
-constexpr std::uint32_t kMostUpdates = 2 * 3600 * 60;   // a run longer than two hours is not kept
-constexpr int kMostRendersPerUpdate = 255;
 
 // The update to come starts a run: the menu asked for one and nothing is loading or open over it.
 bool RunStartsNext() {
@@ -38,8 +34,9 @@ Recorder::Recorder(input::InputDevice& device) : device_(device) {
 Recorder::~Recorder() { device_.SetTap(nullptr); }
 
 void Recorder::Add(const InputEvent& event) {
-    // What the device ignores changes nothing, and a file could not hold it.
-    if (pending_.size() < 4096 && Storable(event)) pending_.push_back(event);
+    // What the device ignores changes nothing, and a file could not hold it. More than a run may
+    // hold ends the recording at the next update, so there is no use keeping them.
+    if (Storable(event) && pending_.size() <= limits_.eventsPerUpdate) pending_.push_back(event);
 }
 
 void Recorder::OnKey(int event, int data) { Add({InputKind::Key, event, data, 0, 0, {}}); }
@@ -59,7 +56,8 @@ void Recorder::OnJoystick(int port, const input::JoyState& state) {
 void Recorder::OnKeyHit(int code) { Add({InputKind::KeyHit, 0, code, 0, 0, {}}); }
 
 void Recorder::OnRender(int width, int height) {
-    if (!recording_) return;
+    // Past the file's limit the recording ends at the next update; nothing more is counted.
+    if (!recording_ || renders_ > limits_.renders) return;
     if (width != width_ || height != height_) {
         run_.sizes.push_back({renders_, width, height});
         width_ = width;
@@ -96,11 +94,22 @@ void Recorder::Start(int clock) {
 void Recorder::BeginUpdate(int clock) {
     if (!recording_ && RunStartsNext()) Start(clock);
     if (!recording_) return;
+    // The update consumes all of it: a run that cannot hold it could not be verified.
+    if (rendersSinceUpdate_ > limits_.rendersPerUpdate || pending_.size() > limits_.eventsPerUpdate ||
+        clock < 0 || clock > kMostClock) {
+        Drop();
+        return;
+    }
     run_.clocks.push_back(clock);
-    run_.renders.push_back(static_cast<std::uint8_t>(std::min(rendersSinceUpdate_, kMostRendersPerUpdate)));
+    run_.renders.push_back(rendersSinceUpdate_);
     rendersSinceUpdate_ = 0;
-    run_.eventCounts.push_back(static_cast<std::uint16_t>(std::min<std::size_t>(pending_.size(), 1024)));
-    run_.events.insert(run_.events.end(), pending_.begin(), pending_.begin() + run_.eventCounts.back());
+    run_.eventCounts.push_back(static_cast<std::uint32_t>(pending_.size()));
+    run_.events.insert(run_.events.end(), pending_.begin(), pending_.end());
+}
+
+void Recorder::Drop() {
+    run_ = replay::Recording();
+    recording_ = false;
 }
 
 void Recorder::EndUpdate() {
@@ -122,9 +131,8 @@ void Recorder::EndUpdate() {
         finished_ = std::move(run_);
         run_ = replay::Recording();
         recording_ = false;
-    } else if (updates >= kMostUpdates || run_.events.size() >= Limits().events) {
-        run_ = replay::Recording();  // too long to keep, or to verify
-        recording_ = false;
+    } else if (updates >= limits_.updates || run_.events.size() >= limits_.events || renders_ > limits_.renders) {
+        Drop();  // too long to keep, or to verify
     }
 }
 

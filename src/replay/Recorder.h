@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "replay/Recording.h"
+#include "replay/ReplayFile.h"
 #include "replay/StartState.h"
 
 namespace replay {
@@ -40,6 +41,8 @@ public:
 
 private:
     void Start(int clock);
+    // Ends the recording without keeping it: the run went past what a file may hold.
+    void Drop();
     void Add(const InputEvent& event);
 
     input::InputDevice& device_;
@@ -48,8 +51,9 @@ private:
     std::array<input::JoyState, input::kJoystickPorts> lastJoystick_{};  // joysticks as last delivered
     bool recording_ = false;
     std::uint32_t renders_ = 0;        // renders of the run so far
-    int rendersSinceUpdate_ = 0;
+    std::uint32_t rendersSinceUpdate_ = 0;
     int width_ = 0, height_ = 0;       // the size of the last render
+    Limits limits_;  // what a file may hold; a run past them is not kept
     replay::Recording run_;
     std::optional<replay::Recording> finished_;
 };

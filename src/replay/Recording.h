@@ -55,8 +55,8 @@ struct Recording {
     // Per update, in order: the clock the update read, the renders since the update before, and
     // how many of the events belong to it.
     std::vector<std::int32_t> clocks;
-    std::vector<std::uint8_t> renders;
-    std::vector<std::uint16_t> eventCounts;
+    std::vector<std::uint32_t> renders;
+    std::vector<std::uint32_t> eventCounts;
     std::vector<InputEvent> events;
     std::vector<SizeChange> sizes;
     // The run's state hash after every kHashInterval-th update, and after the last.

@@ -6,9 +6,7 @@
 #include <array>
 #include <bit>
 #include <cassert>
-#include <cmath>
 #include <cstring>
-#include <numeric>
 #include <string_view>
 
 #include "input/InputDevice.h"
@@ -29,9 +27,10 @@ constexpr std::size_t kChecksumBytes = 4;
 // Deflate's best case turns a byte into 1032 bytes: a larger announced body cannot come from the
 // compressed bytes there are, and is refused before anything is allocated for it.
 constexpr std::uint64_t kDeflateMostRatio = 1032;
-constexpr std::uint32_t kMostWindowSide = 65535;
 constexpr std::uint32_t kFingers = std::tuple_size_v<decltype(input::InputDevice::touchX)>;
 constexpr std::uint32_t kUpdatesPerHour = 3600 * 60;
+// The format that stores each update's render count as one byte.
+constexpr std::uint16_t kByteRendersFormat = 1;
 
 // At most `most` bytes of `text`, cut before a UTF-8 continuation byte so no character is split.
 std::string_view Clip(std::string_view text, std::size_t most) {
@@ -42,6 +41,9 @@ std::string_view Clip(std::string_view text, std::size_t most) {
 }
 
 bool ValidKey(std::int32_t code) { return code >= 0 && code < input::kKeyCount; }
+
+// -most to most; never NaN.
+bool Within(float v, float most) { return v >= -most && v <= most; }
 
 // The stored hashes: one after every kHashInterval-th update and one after the last, which is
 // the same one when the run ends on an interval.
@@ -70,8 +72,8 @@ void WriteBody(Writer<Sink>& w, const Recording& r) {
         w.SignedVar(static_cast<std::int32_t>(static_cast<std::uint32_t>(clock) - previous));
         previous = static_cast<std::uint32_t>(clock);
     }
-    w.Bytes(r.renders);
-    for (std::uint16_t count : r.eventCounts) w.Var(count);
+    for (std::uint32_t count : r.renders) w.Var(count);
+    for (std::uint32_t count : r.eventCounts) w.Var(count);
     for (const InputEvent& e : r.events) {
         w.U8(static_cast<std::uint8_t>(e.kind));
         switch (e.kind) {
@@ -157,8 +159,20 @@ std::string ReadEvent(Reader& r, std::size_t update, InputEvent& e) {
     return {};
 }
 
-// The inflated body into `out`, whose header is read; an empty answer when it is whole and sound.
-std::string ReadBody(std::span<const std::uint8_t> body, std::uint32_t updates, const Limits& limits, Recording& out) {
+// A per-update count, checked against its limit; an empty answer when it is sound.
+std::string ReadCount(Reader& r, std::size_t update, const char* what, std::uint32_t most, std::uint32_t& count) {
+    count = r.Var();
+    if (r.Failed()) return kEndsEarly;
+    if (count > most)
+        return "update " + std::to_string(update) + " has " + std::to_string(count) + " " + what + "; " +
+               std::to_string(most) + " at most";
+    return {};
+}
+
+// The inflated body of a file of this format into `out`, whose header is read; an empty answer
+// when it is whole and sound.
+std::string ReadBody(std::span<const std::uint8_t> body, std::uint16_t format, std::uint32_t updates,
+                     const Limits& limits, Recording& out) {
     Reader r(body);
     std::uint32_t startBytes = r.Var();
     if (r.Failed()) return kEndsEarly;
@@ -172,25 +186,37 @@ std::string ReadBody(std::span<const std::uint8_t> body, std::uint32_t updates, 
 
     out.clocks.resize(updates);
     std::uint32_t clock = 0;
-    for (std::int32_t& c : out.clocks) {
+    for (std::size_t u = 0; u < updates; ++u) {
         clock += static_cast<std::uint32_t>(r.SignedVar());
-        c = static_cast<std::int32_t>(clock);
+        if (r.Failed()) return kEndsEarly;
+        out.clocks[u] = static_cast<std::int32_t>(clock);
+        if (out.clocks[u] < 0 || out.clocks[u] > kMostClock)
+            return "update " + std::to_string(u + 1) + " reads the clock " + std::to_string(out.clocks[u]) +
+                   "; 0 to " + std::to_string(kMostClock) + " expected";
     }
-    auto renders = r.Bytes(updates);
-    if (r.Failed()) return kEndsEarly;
-    out.renders.assign(renders.begin(), renders.end());
 
-    std::uint32_t mostEvents = std::min<std::uint32_t>(limits.eventsPerUpdate, 0xFFFF);
+    std::uint64_t allRenders = 0;
+    out.renders.resize(updates);
+    for (std::size_t u = 0; u < updates; ++u) {
+        if (format == kByteRendersFormat) {
+            out.renders[u] = r.U8();
+            if (r.Failed()) return kEndsEarly;
+        } else if (std::string error = ReadCount(r, u + 1, "renders", limits.rendersPerUpdate, out.renders[u]);
+                   !error.empty()) {
+            return error;
+        }
+        allRenders += out.renders[u];
+    }
+    if (allRenders > limits.renders)
+        return std::to_string(allRenders) + " renders; " + std::to_string(limits.renders) + " at most";
+
     std::uint64_t events = 0;
     out.eventCounts.resize(updates);
     for (std::size_t u = 0; u < updates; ++u) {
-        std::uint32_t count = r.Var();
-        if (r.Failed()) return kEndsEarly;
-        if (count > mostEvents)
-            return "update " + std::to_string(u + 1) + " has " + std::to_string(count) + " input events; " +
-                   std::to_string(mostEvents) + " at most";
-        out.eventCounts[u] = static_cast<std::uint16_t>(count);
-        events += count;
+        if (std::string error = ReadCount(r, u + 1, "input events", limits.eventsPerUpdate, out.eventCounts[u]);
+            !error.empty())
+            return error;
+        events += out.eventCounts[u];
     }
     if (events > limits.events)
         return std::to_string(events) + " input events; " + std::to_string(limits.events) + " at most";
@@ -199,7 +225,7 @@ std::string ReadBody(std::span<const std::uint8_t> body, std::uint32_t updates, 
     out.events.resize(events);
     std::size_t next = 0;
     for (std::size_t u = 0; u < updates; ++u) {
-        for (std::uint16_t k = 0; k < out.eventCounts[u]; ++k) {
+        for (std::uint32_t k = 0; k < out.eventCounts[u]; ++k) {
             std::string error = ReadEvent(r, u + 1, out.events[next++]);
             if (!error.empty()) return error;
         }
@@ -207,10 +233,10 @@ std::string ReadBody(std::span<const std::uint8_t> body, std::uint32_t updates, 
 
     std::uint32_t sizeCount = r.Var();
     if (r.Failed()) return kEndsEarly;
-    if (sizeCount > updates + std::uint64_t{1}) return "more window size changes than updates";
+    // A render changes the size at most once, and the run starts with one.
+    if (sizeCount > allRenders + 1) return "more window size changes than renders";
     // A size change takes three bytes at least.
     if (sizeCount > r.Remaining() / 3) return kEndsEarly;
-    std::uint64_t allRenders = std::accumulate(out.renders.begin(), out.renders.end(), std::uint64_t{0});
     std::uint64_t render = 0;
     out.sizes.resize(sizeCount);
     for (SizeChange& s : out.sizes) {
@@ -218,7 +244,8 @@ std::string ReadBody(std::span<const std::uint8_t> body, std::uint32_t updates, 
         std::uint32_t width = r.Var(), height = r.Var();
         if (r.Failed()) return kEndsEarly;
         if (render > allRenders) return "window size change after the last render";
-        if (width > kMostWindowSide || height > kMostWindowSide) return "window size out of range";
+        if (width > static_cast<std::uint32_t>(kMostWindowSide) || height > static_cast<std::uint32_t>(kMostWindowSide))
+            return "window size out of range";
         s = {static_cast<std::uint32_t>(render), static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
     }
 
@@ -265,6 +292,7 @@ std::string Inflate(std::span<const std::uint8_t> compressed, std::vector<std::u
 
 struct ParsedHeader {
     Header header;
+    std::uint16_t format = 0;
     std::uint32_t updates = 0;
     std::uint32_t bodyBytes = 0;
     std::span<const std::uint8_t> compressed;
@@ -280,9 +308,10 @@ std::string ReadHeader(std::span<const std::uint8_t> bytes, const Limits& limits
     r.Bytes(kMagic.size());
     std::uint16_t version = r.U16();
     if (r.Failed()) return "truncated header";
-    if (version != kFormatVersion)
-        return "replay format version " + std::to_string(version) + "; this game reads version " +
-               std::to_string(kFormatVersion);
+    if (version < kOldestFormatVersion || version > kFormatVersion)
+        return "replay format version " + std::to_string(version) + "; this game reads versions " +
+               std::to_string(kOldestFormatVersion) + " to " + std::to_string(kFormatVersion);
+    out.format = version;
     Header& h = out.header;
     auto gameVersion = r.Bytes(r.U8());
     h.difficulty = r.U8();
@@ -388,7 +417,7 @@ Decoded Decode(std::span<const std::uint8_t> bytes, const Limits& limits) {
         return {std::nullopt, error};
     Recording recording;
     recording.header = std::move(parsed.header);
-    if (std::string error = ReadBody(body, parsed.updates, limits, recording); !error.empty())
+    if (std::string error = ReadBody(body, parsed.format, parsed.updates, limits, recording); !error.empty())
         return {std::nullopt, error};
     return {std::move(recording), {}};
 }
@@ -413,12 +442,13 @@ bool Storable(const InputEvent& e) {
         // A mouse button b is key 1 + b, and a move carries -1; a finger is one of the device's.
         bool data = mouse ? e.data >= -1 && e.data < input::kKeyCount - 1
                           : e.data >= 0 && static_cast<std::uint32_t>(e.data) < kFingers;
-        return e.event >= first && e.event <= first + 2 && data && std::isfinite(e.x) && std::isfinite(e.y);
+        return e.event >= first && e.event <= first + 2 && data && Within(e.x, kMostPointer) &&
+               Within(e.y, kMostPointer);
     }
     case InputKind::Joystick:
         for (const auto* axes : {&e.joystick.joyX, &e.joystick.joyY, &e.joystick.joyZ})
             for (float v : *axes)
-                if (!std::isfinite(v)) return false;
+                if (!Within(v, 1)) return false;
         return e.data >= 0 && e.data < input::kJoystickPorts;
     case InputKind::KeyHit: return ValidKey(e.data);
     }

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "SampleRuns.h"
+#include "replay/Verify.h"
 
 namespace replay {
 namespace {
@@ -26,21 +27,22 @@ InputEvent Joystick(int port) {
     return e;
 }
 
-// Every kind of input at the edges of its ranges, clocks that jump back and wrap, size changes
-// two at the first render, and a run just past two hash intervals.
+// Every kind of input at the edges of its ranges, clocks that jump back and to the ends of their
+// range, render counts up to an update's limit, size changes two at the first render, and a run
+// just past two hash intervals.
 Recording Varied() {
     Recording r;
     r.header = {.gameVersion = "1.2.3-rc1", .difficulty = 3, .idA = 20261213, .idB = -5, .name = "Zoë 名前",
                 .clockSeed = std::numeric_limits<std::int32_t>::min(), .score = -1, .awards = 65535, .endReason = 255};
     r.start = {0, 1, 2, 255, 254, 0, 0, 7};
     const int updates = 2 * kHashInterval + 1;
-    std::int32_t clocks[] = {std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min(),
-                             -3, 0, 16, 15};
+    std::int32_t clocks[] = {kMostClock, 0, 3, 0, 16, 15};
     const std::vector<InputEvent> events = {
         {InputKind::Key, ev::KeyDown, 0},
         {InputKind::Key, ev::KeyUp, input::kKeyCount - 1},
         {InputKind::Key, ev::KeyChar, 0x10FFFF},
-        {InputKind::Mouse, ev::MouseMove, -1, -12.5f, 1e30f},
+        {InputKind::Mouse, ev::MouseMove, -1, -12.5f, kMostPointer},
+        {InputKind::Mouse, ev::MouseMove, -1, -kMostPointer, 0.0f},
         {InputKind::Mouse, ev::MouseDown, input::kKeyCount - 2, 0.1f, 719.75f},
         {InputKind::Touch, ev::TouchMove, 31, 3.0f, -4.0f},
         Joystick(input::kJoystickPorts - 1),
@@ -48,7 +50,7 @@ Recording Varied() {
     };
     for (int u = 0; u < updates; ++u) {
         r.clocks.push_back(u < 6 ? clocks[u] : 1000 + u * 17);
-        r.renders.push_back(static_cast<std::uint8_t>(u % 4 == 0 ? 255 : u % 3));
+        r.renders.push_back(u == 5 ? Limits().rendersPerUpdate : u % 4 == 0 ? 255 : u % 3);
         std::uint16_t count = u == 3 ? static_cast<std::uint16_t>(events.size()) : u % 50 == 0 ? 1 : 0;
         for (std::uint16_t k = 0; k < count; ++k) r.events.push_back(count == 1 ? events[u % events.size()] : events[k]);
         r.eventCounts.push_back(count);
@@ -242,8 +244,10 @@ TEST(ReplayFileTest, RefusesDamagedAndHostileFilesWithTheirReason) {
     const std::string smallBody = std::to_string(BodyOf(Encode(Small())).size());
     const std::vector<Damaged> cases = {
         {"another file", [] { Bytes f = Encode(Small()); f[0] = 'X'; return f; }, "not a replay", true},
-        {"later format", [] { Bytes f = Encode(Small()); f[8] = 2; return Resealed(f); },
-         "replay format version 2; this game reads version 1", true},
+        {"later format", [] { Bytes f = Encode(Small()); f[8] = 3; return Resealed(f); },
+         "replay format version 3; this game reads versions 1 to 2", true},
+        {"format 0", [] { Bytes f = Encode(Small()); f[8] = 0; return Resealed(f); },
+         "replay format version 0; this game reads versions 1 to 2", true},
         {"flipped body byte", [] { Bytes f = Encode(Small()); f[Layout(f).body] ^= 0x10; return f; },
          "checksum mismatch", true},
         {"trailing bytes", [] { Bytes f = Encode(Small()); f.push_back(0); return f; }, "trailing bytes after the checksum",
@@ -322,7 +326,25 @@ TEST(ReplayFileTest, RefusesDamagedAndHostileFilesWithTheirReason) {
                  r.events.insert(r.events.begin() + 1, 1025, {InputKind::KeyHit, 0, 5});
              });
          },
-         "update 2 has 1025 input events; 1024 at most", false},
+         "update 2 has 1025 input events; 1024 at most", false, {.eventsPerUpdate = 1024}},
+        {"event count past the default limit",
+         [] { return SmallWith([](Recording& r) { r.eventCounts[1] = (1u << 20) + 1; }); },
+         "update 2 has 1048577 input events; 1048576 at most", false},
+        {"render count above its limit", [] { return SmallWith([](Recording& r) { r.renders[2] = 5; }); },
+         "update 3 has 5 renders; 4 at most", false, {.rendersPerUpdate = 4}},
+        {"render count past the default limit",
+         [] { return SmallWith([](Recording& r) { r.renders[0] = (1u << 24) + 1; }); },
+         "update 1 has 16777217 renders; 16777216 at most", false},
+        {"more renders in the run than the limit", [] { return Encode(Small()); }, "3 renders; 2 at most", false,
+         {.renders = 2}},
+        {"renders adding up past the limit",
+         [] { return SmallWith([](Recording& r) { r.renders = {1u << 24, 1u << 24, 1}; }); },
+         "33554433 renders; 33554432 at most", false},
+        {"a clock below 0", [] { return SmallWith([](Recording& r) { r.clocks[1] = -1; }); },
+         "update 2 reads the clock -1; 0 to 2147483520 expected", false},
+        {"a clock a float cannot hold below 2^31",
+         [] { return SmallWith([](Recording& r) { r.clocks[2] = kMostClock + 1; }); },
+         "update 3 reads the clock 2147483521; 0 to 2147483520 expected", false},
         {"more events in the run than the limit", [] { return Encode(Small()); }, "2 input events; 1 at most", false,
          {.events = 1}},
         {"event count inflated", [] { return SmallWith([](Recording& r) { r.eventCounts[2] = 1000; }); },
@@ -344,6 +366,22 @@ TEST(ReplayFileTest, RefusesDamagedAndHostileFilesWithTheirReason) {
              return SmallWith([](Recording& r) { r.events[0] = {InputKind::Mouse, ev::MouseMove, -1, NAN, 0}; });
          },
          "update 1: bad mouse input", false},
+        {"pointer beyond any screen",
+         [] {
+             return SmallWith([](Recording& r) { r.events[0] = {InputKind::Touch, ev::TouchMove, 0, 0, -1e30f}; });
+         },
+         "update 1: bad touch input", false},
+        {"joystick axis past its end",
+         [] {
+             return SmallWith([](Recording& r) {
+                 r.events[0] = Joystick(0);
+                 r.events[0].joystick.joyZ[1] = 1.5f;
+             });
+         },
+         "update 1: bad joystick input", false},
+        {"more size changes than renders",
+         [] { return SmallWith([](Recording& r) { r.sizes.assign(5, {0, 10, 10}); }); },
+         "more window size changes than renders", false},
         {"size change after the last render",
          [] { return SmallWith([](Recording& r) { r.sizes.push_back({4, 10, 10}); }); },
          "window size change after the last render", false},
@@ -369,6 +407,30 @@ TEST(ReplayFileTest, RefusesDamagedAndHostileFilesWithTheirReason) {
         DecodedHeader header = DecodeHeader(file, c.limits);
         EXPECT_EQ(header.error, c.headerSeesIt ? c.reason : "");
     }
+}
+
+TEST(ReplayFileTest, RunsOfTheFirstFormatAreReadAndKnownAsAnotherVersion) {
+    Recording run = Small();
+    run.header.gameVersion = "1.0.0";
+    Bytes file = Encode(run);
+    Bytes body = BodyOf(file);
+    // The start (a length and three bytes) and three clocks (2 + 1 + 1 bytes), then the renders:
+    // 200 is one byte in the first format, two as a varint.
+    ASSERT_EQ(Bytes(body.begin() + 8, body.begin() + 11), (Bytes{1, 1, 1}));
+    body[8] = 200;
+    file[8] = 1;
+    Bytes old = WithBody(file, Deflated(body), static_cast<std::uint32_t>(body.size()));
+
+    Decoded decoded = Decode(old);
+    ASSERT_TRUE(decoded.recording) << decoded.error;
+    EXPECT_EQ(decoded.recording->renders, (std::vector<std::uint32_t>{200, 1, 1}));
+    EXPECT_EQ(decoded.recording->events.size(), 2u);
+    Verdict verdict = Verify(old);
+    EXPECT_EQ(verdict.kind, VerdictKind::Invalid);
+    EXPECT_TRUE(verdict.otherVersion);
+    EXPECT_EQ(verdict.reason, "recorded by orvanel 1.0.0, which this orvanel " ORV_VERSION " cannot play again");
+    // The same body read as the current format is another run, which the reader refuses.
+    EXPECT_FALSE(Decode(WithBody(Encode(run), Deflated(body), static_cast<std::uint32_t>(body.size()))).recording);
 }
 
 TEST(ReplayFileTest, EveryCutAndEveryFlippedBitIsCaught) {
