@@ -37,7 +37,7 @@ struct ParseResult {
 
 ParseResult ParseOptions(int argc, const char* const* argv);
 const char* UsageText();
-// "orvanel 1.0.0"
+// "orvanel 1.1.0"
 const char* VersionText();
 
 // The score server, HOST[:PORT], chosen by the last successful ParseOptions; until then the
