@@ -64,7 +64,8 @@ int WaitFor(int pid, std::chrono::milliseconds timeout) {
 
 ServerProcess::ServerProcess(const std::filesystem::path& database, const std::filesystem::path& log,
                              const std::vector<std::string>& extra) {
-    std::vector<std::string> args = {"--port", "0", "--db", database.string(), "--rate", "0", "--per-address", "0"};
+    std::vector<std::string> args = {"--port", "0", "--db", database.string(), "--rate", "0", "--api-rate", "0",
+                                     "--per-address", "0"};
     args.insert(args.end(), extra.begin(), extra.end());
     pid_ = Spawn(args, log);
     if (pid_ < 0) return;
