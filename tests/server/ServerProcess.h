@@ -47,4 +47,8 @@ int StatusOf(const std::string& response);
 // The body after the blank line.
 std::string BodyOf(const std::string& response);
 
+// A value of the server's /metrics, e.g. Metric(port, "orvanel_players{difficulty=\"1\"}"); -1
+// when absent.
+long Metric(int port, const std::string& series);
+
 }  // namespace servertest
