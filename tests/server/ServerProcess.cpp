@@ -144,10 +144,10 @@ std::string BodyOf(const std::string& response) {
     return at == std::string::npos ? "" : response.substr(at + 4);
 }
 
-long Metric(int port, const std::string& series) {
+double Metric(int port, const std::string& series) {
     std::string text = BodyOf(Exchange(port, "GET /metrics HTTP/1.0\r\n\r\n"));
     size_t at = text.find("\n" + series + " ");
-    return at == std::string::npos ? -1 : std::stol(text.substr(at + series.size() + 2));
+    return at == std::string::npos ? -1 : std::stod(text.substr(at + series.size() + 2));
 }
 
 }  // namespace servertest

@@ -49,6 +49,6 @@ std::string BodyOf(const std::string& response);
 
 // A value of the server's /metrics, e.g. Metric(port, "orvanel_players{difficulty=\"1\"}"); -1
 // when absent.
-long Metric(int port, const std::string& series);
+double Metric(int port, const std::string& series);
 
 }  // namespace servertest

@@ -37,7 +37,7 @@ protected:
     }
 
     // Waits, bounded, until a metric of the server reaches value.
-    static void AwaitMetric(int port, const std::string& series, long value) {
+    static void AwaitMetric(int port, const std::string& series, double value) {
         for (int wait = 0; wait < 1000 && Metric(port, series) != value; ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_EQ(Metric(port, series), value) << series;
