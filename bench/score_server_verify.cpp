@@ -40,12 +40,6 @@ Spread SpreadOf(std::vector<double> values) {
     return {at(0.5), at(0.99)};
 }
 
-double Metric(int port, const std::string& series) {
-    std::string text = BodyOf(Exchange(port, "GET /metrics HTTP/1.0\r\n\r\n"));
-    size_t at = text.find("\n" + series + " ");
-    return at == std::string::npos ? -1 : std::stod(text.substr(at + series.size() + 2));
-}
-
 std::string Upload(int port, const std::string& run) {
     return Exchange(port, "POST /api/replays HTTP/1.0\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
                               std::to_string(run.size()) + "\r\n\r\n" + run);

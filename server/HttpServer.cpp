@@ -42,6 +42,10 @@ constexpr int kDescriptorsPerVerifier = kDescriptorsPerWorker + 5;
 // Request bodies (replays) being read, waiting and being verified take at most this much memory
 // at once; an upload beyond it is answered 503 at once.
 constexpr size_t kBodyBudgetBytes = 64 << 20;
+// One client address (IPv6: one /64) holds at most a quarter of that budget, and at most a quarter
+// of the verification queue (HttpServer::VerificationShare), so that however many uploads one
+// address sends, three others still find room. Both hold while the per-address limits are on.
+constexpr size_t kBodyShareBytes = kBodyBudgetBytes / 4;
 constexpr int kRefusalLogMillis = 10000;
 
 std::atomic<int> gSignalStopEvent{-1};
@@ -81,29 +85,15 @@ std::string Printable(std::string line) {
 }
 
 // The peer's address, an IPv4 one mapped into IPv6 written as IPv4; group: the key its
-// connections are counted under, the /64 for IPv6 since one host commonly holds a whole /64.
+// connections are counted under.
 void PeerNames(const sockaddr_storage& address, std::string& peer, std::string& group) {
     char text[INET6_ADDRSTRLEN] = "?";
-    if (address.ss_family == AF_INET) {
+    if (address.ss_family == AF_INET)
         inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(address).sin_addr, text, sizeof text);
-        peer = group = text;
-        return;
-    }
-    if (address.ss_family != AF_INET6) {
-        peer = group = text;
-        return;
-    }
-    in6_addr ip = reinterpret_cast<const sockaddr_in6&>(address).sin6_addr;
-    if (IN6_IS_ADDR_V4MAPPED(&ip)) {
-        inet_ntop(AF_INET, &ip.s6_addr[12], text, sizeof text);
-        peer = group = text;
-        return;
-    }
-    inet_ntop(AF_INET6, &ip, text, sizeof text);
-    peer = text;
-    std::fill(std::begin(ip.s6_addr) + 8, std::end(ip.s6_addr), 0);
-    inet_ntop(AF_INET6, &ip, text, sizeof text);
-    group = std::string(text) + "/64";
+    else if (address.ss_family == AF_INET6)
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6&>(address).sin6_addr, text, sizeof text);
+    group = AddressGroup(text);
+    peer = group.ends_with("/64") ? text : group;  // a mapped IPv4 address as IPv4
 }
 
 // The address a trusted proxy forwarded: the last one in X-Forwarded-For, which the proxy itself
@@ -214,6 +204,7 @@ struct HttpServer::Connection {
     std::string peer;    // the address it connected from
     std::string group;   // what its connections are counted under
     std::string client;  // who the request came from: the peer, or the one a trusted proxy named
+    std::string share;   // what the client's uploads are counted under, once its head is complete
     std::list<int>::iterator member;  // its place in byAddress_[group]
     std::int64_t deadline = 0;
     std::int64_t startMicros = 0;  // when accepted, then when its head was complete
@@ -222,6 +213,7 @@ struct HttpServer::Connection {
     size_t searched = 0;  // bytes of in already searched for the end of the head
     size_t headLength = 0;
     size_t bodyLength = 0;  // a POST's Content-Length, counted in bodyBytesHeld_ until it closes
+    bool verifying = false;  // counted in its share's verifications until the verdict is in
     std::string out;
     size_t sent = 0;
     size_t drained = 0;
@@ -364,10 +356,12 @@ bool HttpServer::MakeRoomFor(const std::string& group) {
     // Only an address holding at least two more than the newcomer's gives one up, so two
     // addresses never take turns evicting each other.
     if (heaviest == byAddress_.end() || heaviest->second.size() < held + 2) return false;
+    // A connection still sending its request, head or body, has cost the server nothing it cannot
+    // take back; one being worked on or answered is left to finish.
     for (int fd : heaviest->second) {
         Connection& c = *connections_.at(fd);
-        if (c.phase != Connection::Phase::Reading) continue;
-        LogRequest(c, {503, "", "idle connection closed to make room"});
+        if (c.phase != Connection::Phase::Reading && c.phase != Connection::Phase::ReadingBody) continue;
+        LogRequest(c, {503, "", "connection still sending closed to make room"});
         SendOnce(fd, Refusal(503, "", 1));
         Close(fd);
         return true;
@@ -442,15 +436,27 @@ void HttpServer::ReadRequest(Connection& c) {
 
 void HttpServer::HeadComplete(Connection& c, size_t headLength) {
     std::string_view head = std::string_view(c.in).substr(0, headLength);
+    if (!config_.trustedProxy.empty() && c.peer == config_.trustedProxy)
+        if (std::optional<std::string> forwarded = ForwardedClient(head)) c.client = *forwarded;
+    c.share = AddressGroup(c.client);
     if (!head.starts_with("POST ")) return Dispatch(c, headLength);
     // Only a body whose length is known up front is read, and only while the memory it may take
-    // is there to take.
-    std::optional<std::string_view> length = HeaderValue(head, "Content-Length");
-    if (!length || HeaderValue(head, "Transfer-Encoding")) return Respond(c, Refusal(411, "no Content-Length"), true);
-    std::optional<size_t> bytes = ContentLength(*length);
-    if (!bytes) return Respond(c, Refusal(400, "bad Content-Length"), true);
+    // is there to take. Every Content-Length must say the same: were a proxy in front to take
+    // another of them, the rest of one body would pass for a request of its own.
+    std::vector<std::string_view> lengths = HeaderValues(head, "Content-Length");
+    if (lengths.empty() || HeaderValue(head, "Transfer-Encoding"))
+        return Respond(c, Refusal(411, "no Content-Length"), true);
+    bool agree = std::all_of(lengths.begin(), lengths.end(), [&](std::string_view l) { return l == lengths.front(); });
+    std::optional<size_t> bytes = ContentLength(lengths.front());
+    if (!agree || !bytes) return Respond(c, Refusal(400, "bad or conflicting Content-Length"), true);
     if (*bytes > config_.maxBodyBytes)
         return Respond(c, Refusal(413, "body of " + std::to_string(*bytes) + " bytes"), true);
+    auto share = shares_.find(c.share);
+    size_t sharedBytes = share == shares_.end() ? 0 : share->second.bodyBytes;
+    if (config_.maxPerAddress > 0 && sharedBytes + *bytes > kBodyShareBytes) {
+        metrics_.Refused(Metrics::Refusal::AddressShare);
+        return Respond(c, Refusal(503, "too many uploads at once from this address", 5), true);
+    }
     if (bodyBytesHeld_ + *bytes > kBodyBudgetBytes) {
         metrics_.Refused(Metrics::Refusal::Uploads);
         return Respond(c, Refusal(503, "too many uploads at once", 5), true);
@@ -459,6 +465,7 @@ void HttpServer::HeadComplete(Connection& c, size_t headLength) {
     if (expect && SameWord(*expect, "100-continue") && c.in.size() < headLength + *bytes)
         SendOnce(c.fd, "HTTP/1.1 100 Continue\r\n\r\n");
     bodyBytesHeld_ += *bytes;
+    shares_[c.share].bodyBytes += *bytes;
     c.bodyLength = *bytes;
     c.headLength = headLength;
     c.phase = Connection::Phase::ReadingBody;
@@ -491,10 +498,15 @@ void HttpServer::Dispatch(Connection& c, size_t headLength) {
         c.in.shrink_to_fit();
     }
     std::string_view head = std::string_view(c.in).substr(0, headLength);
-    if (!config_.trustedProxy.empty() && c.peer == config_.trustedProxy)
-        if (std::optional<std::string> forwarded = ForwardedClient(head)) c.client = *forwarded;
     Routed routed = handler_({head, c.client, std::move(body)});
     if (!routed.work) return Respond(c, routed.reply, more);
+    if (routed.verification && config_.maxPerAddress > 0) {
+        auto share = shares_.find(c.share);
+        if (share != shares_.end() && share->second.verifications >= VerificationShare()) {
+            metrics_.Refused(Metrics::Refusal::AddressShare);
+            return Respond(c, Refusal(503, "verifications of this address at their share", 30), more);
+        }
+    }
     c.phase = Connection::Phase::Working;
     c.drainAfterWrite = more;
     // Unwatched while a worker has it: a client that resets meanwhile must not wake the loop.
@@ -524,9 +536,26 @@ bool HttpServer::Post(Connection& c, Routed& routed) {
     if (!verification) return pool_->TryPost(std::move(job));
     // Counted before it can start, so the gauge never goes below zero.
     metrics_.VerificationQueued(1);
-    if (verifiers_->TryPost(std::move(job))) return true;
+    if (verifiers_->TryPost(std::move(job))) {
+        ++shares_[c.share].verifications;
+        c.verifying = true;
+        return true;
+    }
     metrics_.VerificationQueued(-1);
     return false;
+}
+
+int HttpServer::VerificationShare() const { return std::max(1, config_.verifyQueueLength / 4); }
+
+void HttpServer::GiveBack(Connection& c, size_t bodyBytes) {
+    if (bodyBytes == 0 && !c.verifying) return;
+    auto share = shares_.find(c.share);
+    share->second.bodyBytes -= bodyBytes;
+    if (c.verifying) {
+        --share->second.verifications;
+        c.verifying = false;
+    }
+    if (share->second.bodyBytes == 0 && share->second.verifications == 0) shares_.erase(share);
 }
 
 void HttpServer::OnWorkDone() {
@@ -541,6 +570,7 @@ void HttpServer::OnWorkDone() {
         auto found = connections_.find(f.fd);
         if (found == connections_.end() || found->second->serial != f.serial) continue;
         Connection& c = *found->second;
+        GiveBack(c, 0);
         // The client gets a whole timeout to read the answer, however long the work took.
         SetDeadline(c, MonotonicMillis() + config_.timeoutMillis);
         Respond(c, f.reply, c.drainAfterWrite);
@@ -587,6 +617,7 @@ void HttpServer::Close(int fd) {
     if (c.phase != Connection::Phase::Working) epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
     close(fd);
     bodyBytesHeld_ -= c.bodyLength;
+    GiveBack(c, c.bodyLength);
     auto members = byAddress_.find(c.group);
     members->second.erase(c.member);
     if (members->second.empty()) byAddress_.erase(members);

@@ -6,10 +6,12 @@
 // (and a POST's body, whose length it must give) is read, bounded in size and time, routed, the
 // answer written with "Connection: close" and the connection closed.
 //
-// No address can crowd out the others: each has a cap on open connections, and when the server
-// is full (its own cap, or out of descriptors) a newcomer takes the place of the oldest idle
-// connection of the address holding the most, or is refused at once. Out of descriptors, it
-// stops accepting for a moment instead of spinning on a listening socket it cannot serve.
+// No address can crowd out the others: each has a cap on open connections and on its share of
+// the memory for bodies and of the verification queue, and when the server is full (its own cap,
+// or out of descriptors) a newcomer takes the place of the oldest connection still sending its
+// request (head or body) of the address holding the most, or is refused at once. Out of
+// descriptors, it stops accepting for a moment instead of spinning on a listening socket it
+// cannot serve.
 //
 // The server's socket, event and signal calls all live in this file's implementation.
 #pragma once
@@ -36,7 +38,7 @@ struct ServerConfig {
     int port = 8514;                 // 0 picks a free port
     int timeoutMillis = 10000;       // from accepting to the end of the request head
     int maxConnections = 4096;       // lowered to what the descriptor limit allows
-    int maxPerAddress = 16;          // per client address (IPv6: per /64); 0 for no cap
+    int maxPerAddress = 16;          // per client address (IPv6: per /64); 0 for no per-address caps
     int workers = 2;                 // database worker threads
     int queueLength = 1024;          // requests waiting for a worker before more get 503
     int verifiers = 1;               // verification threads
@@ -93,6 +95,10 @@ private:
     void ReadBody(Connection& c);
     void Dispatch(Connection& c, size_t headLength);
     bool Post(Connection& c, Routed& routed);
+    // How many verifications, waiting and running, one address may hold.
+    int VerificationShare() const;
+    // Gives back to the connection's address the body bytes and its verification, if it holds one.
+    void GiveBack(Connection& c, size_t bodyBytes);
     void OnWorkDone();
     void Drain(Connection& c);
     void Respond(Connection& c, const Reply& reply, bool drain);
@@ -122,6 +128,13 @@ private:
     std::unordered_map<int, std::unique_ptr<Connection>> connections_;
     // Per client address (IPv6: per /64), its connections' descriptors, oldest first.
     std::unordered_map<std::string, std::list<int>> byAddress_;
+    // Per client address (IPv6: per /64; behind a trusted proxy, the forwarded one), what its
+    // uploads hold; present while either is above zero.
+    struct Share {
+        size_t bodyBytes = 0;
+        int verifications = 0;
+    };
+    std::unordered_map<std::string, Share> shares_;
     std::vector<Deadline> deadlines_;  // a min-heap; entries of closed connections are skipped
     std::uint64_t refusalsUnlogged_ = 0;
     std::int64_t nextRefusalLog_ = 0;

@@ -55,7 +55,8 @@ int Serve(const Options& options) {
     Metrics metrics;
     metrics.Players(stores.front()->Tables().players);
     ScoreService service(std::move(stores), std::move(verifierStores), NowMillis, metrics,
-                         RateLimit(options.submissionsPerMinute, options.submissionBurst), options.verifier);
+                         RateLimit(options.submissionsPerMinute, options.submissionBurst),
+                         RateLimit(options.lookupsPerMinute, options.lookupBurst), options.verifier);
     HttpServer server(
         options.server, [&service](Request request) { return service.Route(std::move(request)); }, PrintLine,
         metrics);

@@ -64,8 +64,10 @@ std::string Metrics::Text() const {
     out += "orvanel_connections_open " + std::to_string(open_.load()) + "\n";
     Family(out, "orvanel_connections_refused_total", "counter",
            "Connections answered 503 at once: too many from one address, the server full, out of "
-           "descriptors, the database or verification queue full, or too many uploads at once.");
-    const char* reasons[] = {"per_address", "capacity", "descriptors", "busy", "verification_busy", "uploads"};
+           "descriptors, the database or verification queue full, too many uploads at once, or one "
+           "address past its share of uploads.");
+    const char* reasons[] = {"per_address", "capacity", "descriptors", "busy", "verification_busy", "uploads",
+                             "address_share"};
     for (size_t i = 0; i < refused_.size(); ++i)
         out += std::string("orvanel_connections_refused_total{reason=\"") + reasons[i] + "\"} " +
                std::to_string(refused_[i].load()) + "\n";

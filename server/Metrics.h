@@ -14,7 +14,8 @@ namespace scoreserver {
 
 class Metrics {
 public:
-    enum class Refusal { PerAddress, Capacity, Descriptors, Busy, VerifyBusy, Uploads };
+    // AddressShare: an upload past its address's share of the body memory or verification queue.
+    enum class Refusal { PerAddress, Capacity, Descriptors, Busy, VerifyBusy, Uploads, AddressShare };
     // How an uploaded replay came out: Failed when the verifier crashed or ran out of time.
     enum class Verification { Valid, Invalid, OtherVersion, Unreadable, Failed };
 
@@ -46,7 +47,7 @@ private:
     Counter microsecondsTotal_{0};
     Counter databaseErrors_{0};
     std::atomic<std::int64_t> open_{0};
-    std::array<Counter, 6> refused_{};
+    std::array<Counter, 7> refused_{};
     std::array<std::atomic<int>, kDifficulties> players_{};
     std::array<Counter, 5> verifications_{};
     Counter verifyCpuMicros_{0};

@@ -17,6 +17,8 @@ struct Options {
     std::string database;        // "" until chosen: DefaultDatabasePath() then
     int submissionsPerMinute = 30;  // per client address; 0 for no limit
     int submissionBurst = 10;
+    int lookupsPerMinute = 600;  // GETs of /api/ per client address; 0 for no limit
+    int lookupBurst = 60;
     bool requireVerified = false;  // rank only scores a replay has verified
     VerifierConfig verifier;
     bool help = false;

@@ -15,17 +15,20 @@ namespace {
 constexpr size_t kMaxBuckets = size_t{1} << 18;
 constexpr std::int64_t kPruneEveryMillis = 10000;
 
-// One host commonly holds a whole IPv6 /64, so its addresses share one bucket.
-std::string BucketKey(const std::string& client) {
-    in6_addr address{};
-    if (inet_pton(AF_INET6, client.c_str(), &address) != 1) return client;
-    std::fill(std::begin(address.s6_addr) + 8, std::end(address.s6_addr), 0);
+}  // namespace
+
+std::string AddressGroup(const std::string& address) {
+    in6_addr ip{};
+    if (inet_pton(AF_INET6, address.c_str(), &ip) != 1) return address;
     char text[INET6_ADDRSTRLEN];
-    inet_ntop(AF_INET6, &address, text, sizeof text);
+    if (IN6_IS_ADDR_V4MAPPED(&ip)) {
+        inet_ntop(AF_INET, &ip.s6_addr[12], text, sizeof text);
+        return text;
+    }
+    std::fill(std::begin(ip.s6_addr) + 8, std::end(ip.s6_addr), 0);
+    inet_ntop(AF_INET6, &ip, text, sizeof text);
     return std::string(text) + "/64";
 }
-
-}  // namespace
 
 RateLimit::RateLimit(int perMinute, int burst)
     : perMillis_(perMinute / 60000.0), burst_(std::max(burst, 1)) {}
@@ -37,7 +40,7 @@ double RateLimit::Refilled(const Bucket& bucket, std::int64_t nowMillis) const {
 bool RateLimit::Take(const std::string& client, std::int64_t nowMillis, int& retryAfterSeconds) {
     if (perMillis_ <= 0) return true;
     if (nowMillis >= nextPruneMillis_ || buckets_.size() >= kMaxBuckets) Prune(nowMillis);
-    Bucket& bucket = buckets_.try_emplace(BucketKey(client), Bucket{burst_, nowMillis}).first->second;
+    Bucket& bucket = buckets_.try_emplace(AddressGroup(client), Bucket{burst_, nowMillis}).first->second;
     bucket.tokens = Refilled(bucket, nowMillis);
     bucket.atMillis = nowMillis;
     if (bucket.tokens >= 1) {

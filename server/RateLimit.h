@@ -1,5 +1,5 @@
-// How often one client may submit: a token bucket per address (per /64 for IPv6) that holds
-// `burst` submissions and refills at `perMinute`. Used by the network thread only.
+// How often one client may submit or look up: a token bucket per address (per /64 for IPv6) that
+// holds `burst` requests and refills at `perMinute`. Used by the network thread only.
 #pragma once
 
 #include <cstdint>
@@ -8,12 +8,16 @@
 
 namespace scoreserver {
 
+// What an address's limits are counted under: the address, an IPv4 one mapped into IPv6 written as
+// IPv4, or for IPv6 its /64, since one host commonly holds a whole /64.
+std::string AddressGroup(const std::string& address);
+
 class RateLimit {
 public:
-    // perMinute 0 lets every submission through.
+    // perMinute 0 lets every request through.
     RateLimit(int perMinute, int burst);
 
-    // Takes one submission from the client's bucket; false when it is empty, with the whole
+    // Takes one request from the client's bucket; false when it is empty, with the whole
     // seconds until it holds one again in retryAfterSeconds.
     bool Take(const std::string& client, std::int64_t nowMillis, int& retryAfterSeconds);
 

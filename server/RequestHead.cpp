@@ -71,8 +71,8 @@ std::optional<RequestHead> ParseRequestHead(std::string_view head) {
     return request;
 }
 
-std::optional<std::string_view> HeaderValue(std::string_view head, std::string_view name) {
-    std::optional<std::string_view> value;
+std::vector<std::string_view> HeaderValues(std::string_view head, std::string_view name) {
+    std::vector<std::string_view> values;
     std::vector<std::string_view> lines = Split(head, '\n');
     for (size_t i = 1; i < lines.size(); ++i) {
         std::string_view line = lines[i];
@@ -84,9 +84,15 @@ std::optional<std::string_view> HeaderValue(std::string_view head, std::string_v
         std::string_view text = line.substr(colon + 1);
         while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
         while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
-        value = text;
+        values.push_back(text);
     }
-    return value;
+    return values;
+}
+
+std::optional<std::string_view> HeaderValue(std::string_view head, std::string_view name) {
+    std::vector<std::string_view> values = HeaderValues(head, name);
+    if (values.empty()) return std::nullopt;
+    return values.back();
 }
 
 std::optional<std::string> QueryValue(std::string_view query, std::string_view key) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace scoreserver {
 
@@ -28,6 +29,9 @@ struct RequestHead {
 // nullopt unless the first line is "METHOD TARGET HTTP/x.y" and the head holds no control
 // characters other than line ends and tabs.
 std::optional<RequestHead> ParseRequestHead(std::string_view head);
+
+// The values of every header line called name (any case), in order, spaces around each dropped.
+std::vector<std::string_view> HeaderValues(std::string_view head, std::string_view name);
 
 // The value of the last header line called name (any case), spaces around it dropped.
 std::optional<std::string_view> HeaderValue(std::string_view head, std::string_view name);

@@ -25,13 +25,14 @@ std::int64_t MonotonicMillis() {
 
 ScoreService::ScoreService(std::vector<std::unique_ptr<ScoreStore>> stores,
                            std::vector<std::unique_ptr<ScoreStore>> verifierStores, Clock clock, Metrics& metrics,
-                           const RateLimit& limit, const VerifierConfig& verifier)
+                           const RateLimit& limit, const RateLimit& lookupLimit, const VerifierConfig& verifier)
     : stores_(std::move(stores)),
       verifierStores_(std::move(verifierStores)),
       clock_(std::move(clock)),
       metrics_(metrics),
       limit_(limit),
       uploadLimit_(limit),
+      lookupLimit_(lookupLimit),
       verifier_(verifier) {}
 
 Routed ScoreService::Route(Request request) {
@@ -73,10 +74,18 @@ Routed ScoreService::Route(Request request) {
         }
         return {{}, [this, query = head->query](size_t worker) { return Submit(query, *stores_.at(worker)); }};
     }
-    if (head->path.starts_with("/api/"))
+    if (head->path.starts_with("/api/")) {
+        // Identities are guessable: unlimited lookups would let anyone sweep them.
+        int retryAfter = 0;
+        if (!lookupLimit_.Take(request.client, MonotonicMillis(), retryAfter)) {
+            Reply limited = Refuse(429, "too many lookups from " + request.client);
+            limited.retryAfterSeconds = retryAfter;
+            return {limited, {}};
+        }
         return {{}, [this, path = head->path, query = head->query](size_t worker) {
                     return Guarded(*stores_.at(worker), [&](ScoreStore& s) { return HandleApi(path, query, s); });
                 }};
+    }
     if (head->path == "/") return {LeaderboardPage(), {}};
     if (head->path == "/healthz") return {{}, [this](size_t worker) { return Health(*stores_.at(worker)); }};
     if (head->path == "/metrics") {

@@ -47,10 +47,10 @@ class ScoreService {
 public:
     using Clock = std::function<std::int64_t()>;  // milliseconds since 1970
     // One store per database worker, and one per verifier. The rate limit holds for submissions
-    // and, apart, for uploads.
+    // and, apart, for uploads; lookupLimit for the JSON interface and downloads (GET /api/...).
     ScoreService(std::vector<std::unique_ptr<ScoreStore>> stores,
                  std::vector<std::unique_ptr<ScoreStore>> verifierStores, Clock clock, Metrics& metrics,
-                 const RateLimit& limit, const VerifierConfig& verifier);
+                 const RateLimit& limit, const RateLimit& lookupLimit, const VerifierConfig& verifier);
 
     // On the network thread only.
     Routed Route(Request request);
@@ -71,6 +71,7 @@ private:
     Metrics& metrics_;
     RateLimit limit_;
     RateLimit uploadLimit_;
+    RateLimit lookupLimit_;
     Verifier verifier_;
 };
 

@@ -1,6 +1,7 @@
 // The real server's network side under hostile clients: idle connection floods from one address
-// and from many, running out of descriptors, heads that arrive in any pieces, and a proxy that
-// forwards the client's address. The attackers use 127.0.0.2 and up, the players 127.0.0.1.
+// and from many, running out of descriptors, stalled bodies on a full server, heads that arrive in
+// any pieces, lookups past their rate, and a proxy that forwards the client's address. The
+// attackers use 127.0.0.2 and up, the players 127.0.0.1.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -30,13 +31,6 @@ std::vector<std::string> PlayerRequests(int count) {
     std::vector<std::string> requests;
     for (int i = 0; i < count; ++i) requests.push_back(GameRequest(GameScore(Identity(i), "Player       ", 100 + i)));
     return requests;
-}
-
-// A value of /metrics, e.g. Metric(port, "orvanel_players{difficulty=\"1\"}"); -1 when absent.
-long Metric(int port, const std::string& series) {
-    std::string text = BodyOf(Exchange(port, "GET /metrics HTTP/1.0\r\n\r\n"));
-    size_t at = text.find("\n" + series + " ");
-    return at == std::string::npos ? -1 : std::stol(text.substr(at + series.size() + 2));
 }
 
 // Waits until the flood has opened `count` connections (bounded: a test machine short of
@@ -166,4 +160,63 @@ TEST_F(HttpServerTest, BehindATrustedProxyEachForwardedClientHasItsOwnRate) {
     EXPECT_NE(log.find(" 203.0.113.7 \"GET //Scores.php\" 429 "), std::string::npos) << log;
     EXPECT_NE(log.find(" 127.0.0.3 \"GET //Scores.php\" 200 "), std::string::npos) << log;
     EXPECT_EQ(log.find("203.0.113.9"), std::string::npos) << log;
+}
+
+TEST_F(HttpServerTest, AFullServerMakesRoomEvenWhenTheHeaviestAddressIsSendingBodies) {
+    ServerProcess server(Db(), Log(), {"--max-connections", "8", "--timeout", "120"});
+    ASSERT_GT(server.Port(), 0) << ReadFile(Log());
+    // Eight uploads that took the server's go-ahead, so their heads are read, and then stall
+    // without sending a byte of their bodies.
+    std::vector<std::unique_ptr<Client>> attackers;
+    for (int i = 0; i < 8; ++i) {
+        attackers.push_back(std::make_unique<Client>(server.Port(), "127.0.0.2"));
+        attackers.back()->Send("POST /api/replays HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 100000\r\n\r\n");
+        ASSERT_EQ(attackers.back()->ReadSome(), "HTTP/1.1 100 Continue\r\n\r\n") << i;
+    }
+    std::string health = ExchangeFrom("127.0.0.1", server.Port(), "GET /healthz HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(StatusOf(health), 200) << health;
+    // The oldest gave up its place; the newest is still being read.
+    std::string evicted = attackers.front()->ReadAll();
+    EXPECT_EQ(StatusOf(evicted), 503) << evicted;
+    EXPECT_NE(evicted.find("\r\nRetry-After: "), std::string::npos) << evicted;
+    attackers.back()->Send(std::string(100000, 'x'));
+    EXPECT_EQ(StatusOf(attackers.back()->ReadAll()), 400) << "a whole body, read and found no replay";
+}
+
+TEST_F(HttpServerTest, LookupsHaveARatePerAddressApartFromUploads) {
+    ServerProcess server(Db(), Log(), {"--api-rate", "1", "--api-burst", "3"});
+    ASSERT_GT(server.Port(), 0) << ReadFile(Log());
+    auto get = [&](const char* from, const std::string& path) {
+        return ExchangeFrom(from, server.Port(), "GET " + path + " HTTP/1.0\r\n\r\n");
+    };
+    const struct {
+        const char* from;
+        std::string path;
+        int status;
+    } steps[] = {
+        {"127.0.0.2", "/api/scores?difficulty=1", 200},
+        {"127.0.0.2", "/api/player/" + Identity(1), 404},
+        {"127.0.0.2", "/api/replays/1", 404},
+        {"127.0.0.2", "/api/player/" + Identity(2), 429},  // the burst of three is used up
+        {"127.0.0.2", "/api/scores?difficulty=2", 429},
+        {"127.0.0.3", "/api/player/" + Identity(3), 404},  // another address has its own
+        {"127.0.0.2", "/healthz", 200},                    // only /api/ lookups count
+        {"127.0.0.2", "/", 200},
+    };
+    for (const auto& step : steps) {
+        std::string response = get(step.from, step.path);
+        EXPECT_EQ(StatusOf(response), step.status) << step.from << " " << step.path << "\n" << response;
+        if (step.status == 429) {
+            EXPECT_TRUE(std::regex_search(response, std::regex("\r\nRetry-After: [1-9][0-9]*\r\n"))) << response;
+        }
+    }
+    // Uploads and submissions are limited apart: the address spent on lookups still uploads.
+    std::string upload =
+        ExchangeFrom("127.0.0.2", server.Port(), "POST /api/replays HTTP/1.0\r\nContent-Length: 5\r\n\r\nhello");
+    EXPECT_EQ(StatusOf(upload), 400) << "read and found no replay\n" << upload;
+    EXPECT_EQ(StatusOf(ExchangeFrom("127.0.0.2", server.Port(), GameRequest(GameScore(Identity(4), "Dee          ", 40)))),
+              200);
+    server.Stop();
+    EXPECT_NE(ReadFile(Log()).find(" 127.0.0.2 \"GET /api/player/" + Identity(2) + " HTTP/1.0\" 429 "), std::string::npos)
+        << ReadFile(Log());
 }

@@ -37,6 +37,7 @@ TEST(OptionsTest, EveryOptionComesFromItsFlagOrItsVariable) {
         {"ORVANEL_SCORE_VERIFIERS", "5"},        {"ORVANEL_SCORE_VERIFY_QUEUE", "6"},
         {"ORVANEL_SCORE_VERIFY_CPU", "7"},       {"ORVANEL_SCORE_VERIFY_TIMEOUT", "20"},
         {"ORVANEL_SCORE_VERIFY_MEMORY", "512"},  {"ORVANEL_SCORE_VERIFIER", "/usr/local/bin/sandboxed"},
+        {"ORVANEL_SCORE_API_RATE", "120"},       {"ORVANEL_SCORE_API_BURST", "9"},
     };
     Parsed fromEnvironment = Parse({}, environment);
     ASSERT_TRUE(fromEnvironment.options) << fromEnvironment.error;
@@ -59,9 +60,11 @@ TEST(OptionsTest, EveryOptionComesFromItsFlagOrItsVariable) {
     EXPECT_EQ(e.verifier.wallSeconds, 20);
     EXPECT_EQ(e.verifier.memoryMiB, 512);
     EXPECT_EQ(e.verifier.program, "/usr/local/bin/sandboxed");
+    EXPECT_EQ(e.lookupsPerMinute, 120);
+    EXPECT_EQ(e.lookupBurst, 9);
 
     Parsed flagsWin = Parse({"--port", "9001", "--db", "here.sqlite", "--per-address", "0", "--trust-proxy",
-                             "10.0.0.5"},
+                             "10.0.0.5", "--api-rate", "0", "--api-burst", "1"},
                             environment);
     ASSERT_TRUE(flagsWin.options) << flagsWin.error;
     EXPECT_EQ(flagsWin.options->server.port, 9001);
@@ -69,6 +72,8 @@ TEST(OptionsTest, EveryOptionComesFromItsFlagOrItsVariable) {
     EXPECT_EQ(flagsWin.options->server.maxPerAddress, 0);
     EXPECT_EQ(flagsWin.options->server.trustedProxy, "10.0.0.5");
     EXPECT_EQ(flagsWin.options->server.workers, 3);
+    EXPECT_EQ(flagsWin.options->lookupsPerMinute, 0);
+    EXPECT_EQ(flagsWin.options->lookupBurst, 1);
 
     // A flag that takes no value: given, or turned off in its variable.
     Parsed flag = Parse({"--require-verified", "--verify-cpu", "3"}, {{"ORVANEL_SCORE_REQUIRE_VERIFIED", "0"}});
@@ -83,6 +88,8 @@ TEST(OptionsTest, EveryOptionComesFromItsFlagOrItsVariable) {
     ASSERT_TRUE(defaults.options);
     EXPECT_EQ(defaults.options->server.port, 8514);
     EXPECT_EQ(defaults.options->server.maxPerAddress, 16);
+    EXPECT_EQ(defaults.options->lookupsPerMinute, 600);
+    EXPECT_EQ(defaults.options->lookupBurst, 60);
     EXPECT_FALSE(defaults.options->requireVerified);
     EXPECT_GE(defaults.options->server.verifiers, 1);  // one per core
     EXPECT_EQ(defaults.options->verifier.program, "");
@@ -100,6 +107,8 @@ TEST(OptionsTest, BadValuesAreRefusedNamingTheirSource) {
         {{"--trust-proxy", "10.0.0"}, {}, "bad value for --trust-proxy: 10.0.0"},
         {{"--rate", "-1"}, {}, "bad value for --rate: -1"},
         {{"--burst", "0"}, {}, "bad value for --burst: 0"},
+        {{"--api-rate", "-5"}, {}, "bad value for --api-rate: -5"},
+        {{}, {{"ORVANEL_SCORE_API_BURST", "0"}}, "bad value in ORVANEL_SCORE_API_BURST: 0"},
         {{"--queue"}, {}, "--queue needs a value"},
         {{"--prot", "1"}, {}, "unknown option: --prot"},
         {{"admin"}, {}, "admin needs a command"},

@@ -1,8 +1,9 @@
-// Submissions per client: a burst, then the rate; one bucket per IPv4 address and per IPv6 /64.
+// Requests per client: a burst, then the rate; one bucket per IPv4 address and per IPv6 /64.
 #include <gtest/gtest.h>
 
 #include "RateLimit.h"
 
+using scoreserver::AddressGroup;
 using scoreserver::RateLimit;
 
 TEST(RateLimitTest, ABurstThenTheRatePerAddressAndPerIpv6Prefix) {
@@ -27,4 +28,16 @@ TEST(RateLimitTest, ABurstThenTheRatePerAddressAndPerIpv6Prefix) {
     RateLimit unlimited(0, 1);
     int retryAfter = 0;
     for (int i = 0; i < 100; ++i) EXPECT_TRUE(unlimited.Take("203.0.113.7", 0, retryAfter));
+}
+
+TEST(RateLimitTest, AnAddressIsCountedUnderItsIpv4FormOrItsIpv6Prefix) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"203.0.113.7", "203.0.113.7"},
+        {"::ffff:203.0.113.7", "203.0.113.7"},  // as a dual-stack proxy forwards it
+        {"2001:db8:1:2:3:4:5:6", "2001:db8:1:2::/64"},
+        {"2001:db8:1:2::9", "2001:db8:1:2::/64"},
+        {"::1", "::/64"},
+        {"not an address", "not an address"},
+    };
+    for (auto [address, group] : cases) EXPECT_EQ(AddressGroup(address), group) << address;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <span>
 
+#include "Clients.h"
 #include "GameRun.h"
 #include "RunScripts.h"
 #include "ServerProcess.h"
@@ -43,9 +44,13 @@ const RecordedRun& TheRecordedRun() {
     return run;
 }
 
-std::string UploadRun(int port, const std::string& bytes) {
-    return Exchange(port, "POST /api/replays HTTP/1.0\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-                              std::to_string(bytes.size()) + "\r\n\r\n" + bytes);
+std::string UploadRequest(const std::string& bytes) {
+    return "POST /api/replays HTTP/1.0\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+           std::to_string(bytes.size()) + "\r\n\r\n" + bytes;
+}
+
+std::string UploadRun(int port, const std::string& bytes, const std::string& from) {
+    return ExchangeFrom(from, port, UploadRequest(bytes));
 }
 
 }  // namespace servertest

@@ -15,7 +15,9 @@ struct RecordedRun {
 
 const RecordedRun& TheRecordedRun();
 
-// POST /api/replays with the bytes, as the game sends it; the whole response.
-std::string UploadRun(int port, const std::string& bytes);
+// The game's POST /api/replays of the bytes.
+std::string UploadRequest(const std::string& bytes);
+// Sends it from the address `from`; the whole response.
+std::string UploadRun(int port, const std::string& bytes, const std::string& from = "127.0.0.1");
 
 }  // namespace servertest

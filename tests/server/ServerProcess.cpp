@@ -64,7 +64,8 @@ int WaitFor(int pid, std::chrono::milliseconds timeout) {
 
 ServerProcess::ServerProcess(const std::filesystem::path& database, const std::filesystem::path& log,
                              const std::vector<std::string>& extra) {
-    std::vector<std::string> args = {"--port", "0", "--db", database.string(), "--rate", "0", "--per-address", "0"};
+    std::vector<std::string> args = {"--port", "0", "--db", database.string(), "--rate", "0", "--api-rate", "0",
+                                     "--per-address", "0"};
     args.insert(args.end(), extra.begin(), extra.end());
     pid_ = Spawn(args, log);
     if (pid_ < 0) return;
@@ -141,6 +142,12 @@ int StatusOf(const std::string& response) {
 std::string BodyOf(const std::string& response) {
     size_t at = response.find("\r\n\r\n");
     return at == std::string::npos ? "" : response.substr(at + 4);
+}
+
+double Metric(int port, const std::string& series) {
+    std::string text = BodyOf(Exchange(port, "GET /metrics HTTP/1.0\r\n\r\n"));
+    size_t at = text.find("\n" + series + " ");
+    return at == std::string::npos ? -1 : std::stod(text.substr(at + series.size() + 2));
 }
 
 }  // namespace servertest

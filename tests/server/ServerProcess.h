@@ -10,8 +10,9 @@ namespace servertest {
 class ServerProcess {
 public:
     // Starts the server on a free port of 127.0.0.1 with the given database and extra options;
-    // its standard output and error go to log. The limits per client address are off unless
-    // extra sets them: most tests are many players on the one loopback address.
+    // its standard output and error go to log. The limits per client address (connections, rates,
+    // shares of uploads) are off unless extra sets them: most tests are many players on the one
+    // loopback address.
     ServerProcess(const std::filesystem::path& database, const std::filesystem::path& log,
                   const std::vector<std::string>& extra = {});
     ~ServerProcess();
@@ -45,5 +46,9 @@ std::string GameRequest(const std::string& escapedScore, const std::string& game
 int StatusOf(const std::string& response);
 // The body after the blank line.
 std::string BodyOf(const std::string& response);
+
+// A value of the server's /metrics, e.g. Metric(port, "orvanel_players{difficulty=\"1\"}"); -1
+// when absent.
+double Metric(int port, const std::string& series);
 
 }  // namespace servertest

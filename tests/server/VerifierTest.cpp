@@ -39,12 +39,6 @@ protected:
         return server;
     }
 
-    static long Metric(int port, const std::string& series) {
-        std::string text = BodyOf(Exchange(port, "GET /metrics HTTP/1.0\r\n\r\n"));
-        size_t at = text.find("\n" + series + " ");
-        return at == std::string::npos ? -1 : std::stol(text.substr(at + series.size() + 2));
-    }
-
     static int SubmitStatus(int port) {
         return StatusOf(Exchange(port, GameRequest(GameScore("20240101000000001", "Ann          ", 300))));
     }
