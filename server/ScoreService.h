@@ -16,6 +16,7 @@
 #include "Metrics.h"
 #include "RateLimit.h"
 #include "ScoreStore.h"
+#include "Signatures.h"
 #include "Verifier.h"
 
 namespace scoreserver {
@@ -60,7 +61,11 @@ public:
     void StopVerifying() { verifier_.Cancel(); }
 
 private:
-    Reply Submit(const std::string& query, ScoreStore& store);
+    // The game's submission (the classic request's query), unsigned or as a claim's signer
+    // signed it.
+    Reply Submit(const std::string& query, const std::optional<Signer>& signer, ScoreStore& store);
+    // POST /api/claims: a signed submission.
+    Reply Claim(const std::string& body, const SignatureHeaders& headers, ScoreStore& store);
     Reply Health(ScoreStore& store);
     // Runs a store call; a database failure is counted and answered 503.
     Reply Guarded(ScoreStore& store, const std::function<Reply(ScoreStore&)>& call);
