@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <span>
+#include <vector>
 
 #include "GameRun.h"
 #include "RunScripts.h"
@@ -41,6 +42,12 @@ RecordedRun Record() {
 const RecordedRun& TheRecordedRun() {
     static const RecordedRun run = Record();
     return run;
+}
+
+std::string WithoutIdentity(const std::string& bytes) {
+    std::vector<std::uint8_t> shared =
+        replay::WithoutIdentity(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    return {shared.begin(), shared.end()};
 }
 
 std::string UploadRun(int port, const std::string& bytes) {

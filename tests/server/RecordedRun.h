@@ -15,6 +15,9 @@ struct RecordedRun {
 
 const RecordedRun& TheRecordedRun();
 
+// The run as the server hands it out: the player's identity zeroed.
+std::string WithoutIdentity(const std::string& bytes);
+
 // POST /api/replays with the bytes, as the game sends it; the whole response.
 std::string UploadRun(int port, const std::string& bytes);
 
