@@ -156,7 +156,8 @@ Reply Download(std::string_view id, ScoreStore& store) {
     // The identity in a run is its player's name in every submission: a shared run carries none.
     std::vector<std::uint8_t> shared = replay::WithoutIdentity(
         std::span(reinterpret_cast<const std::uint8_t*>(run->bytes.data()), run->bytes.size()));
-    if (shared.empty()) return Error(500, "the stored run cannot be read", "api: replay " + std::string(id) + " unreadable");
+    if (shared.empty())
+        return Error(500, "the stored run cannot be read", "api: replay " + std::string(id) + " unreadable");
     Reply reply{200, std::string(shared.begin(), shared.end()), "api: replay " + std::string(id),
                 "application/octet-stream"};
     // A run never changes once stored, so it may be kept.

@@ -90,9 +90,11 @@ Routed ScoreService::Route(Request request) {
             limited.retryAfterSeconds = retryAfter;
             return {limited, {}};
         }
-        return {{}, [this, body = std::move(request.body), signature = SignatureHeadersOf(request.head)](size_t worker) {
-                    return Claim(body, signature, *stores_.at(worker));
-                }};
+        auto claim = [this, body = std::move(request.body),
+                      signature = SignatureHeadersOf(request.head)](size_t worker) {
+            return Claim(body, signature, *stores_.at(worker));
+        };
+        return {{}, std::move(claim)};
     }
     bool postOnly = head->path == "/api/replays" || head->path == "/api/claims";
     if (head->method != "GET") {

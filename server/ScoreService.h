@@ -3,7 +3,9 @@
 // JSON interface) becomes work for a database worker, which runs it against its own store, and
 // an uploaded replay work for a verifier, which plays it again and files it in a store of its
 // own. A valid submission is recorded and answered with the online tables; anything else is
-// refused with a 4xx status and changes nothing.
+// refused with a 4xx status and changes nothing. A claim (POST /api/claims) is the game's
+// submission signed by the player's key: an identity once bound to a key changes only through
+// claims signed by it, and its unsigned submissions are answered with the tables alone.
 #pragma once
 
 #include <cstdint>

@@ -434,7 +434,8 @@ std::vector<std::uint8_t> WithoutIdentity(std::span<const std::uint8_t> file) {
     std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(identityAt), 8, std::uint8_t{0});
     std::size_t checksumAt = out.size() - kChecksumBytes;
     auto checksum = static_cast<std::uint32_t>(crc32_z(0, out.data(), checksumAt));
-    for (std::size_t i = 0; i < kChecksumBytes; ++i) out[checksumAt + i] = static_cast<std::uint8_t>(checksum >> (8 * i));
+    for (std::size_t i = 0; i < kChecksumBytes; ++i)
+        out[checksumAt + i] = static_cast<std::uint8_t>(checksum >> (8 * i));
     return out;
 }
 

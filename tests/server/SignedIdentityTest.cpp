@@ -182,7 +182,10 @@ TEST_P(SignedIdentityTest, ABoundPlayerChangesOnlyThroughNewerClaimsSignedByItsK
 TEST_P(SignedIdentityTest, MalformedOrBadlySignedClaimsAreRefusedAndBindNothing) {
     std::unique_ptr<ServerProcess> server = Start("server.log");
     int port = server->Port();
-    std::string body = ClaimBody(1000, kPlayer, "Thief        ", 999);
+    const std::string name = "Thief        ";
+    std::string body = ClaimBody(1000, kPlayer, name, 999);
+    std::string query = "\nGame=0514&Score=" + GameScore(kPlayer, name, 1);
+    const std::string end = "\r\n";
     std::string key = "X-Orvanel-Key: " + thief_.PublicHex() + "\r\n";
     std::string signature = "X-Orvanel-Signature: " + thief_.SignatureHex(scoreserver::kClaimContext, body) + "\r\n";
     auto signedBody = [&](const std::string& text) { return SignedClaim(thief_, text); };
@@ -193,18 +196,17 @@ TEST_P(SignedIdentityTest, MalformedOrBadlySignedClaimsAreRefusedAndBindNothing)
         {"unsigned", Post("/api/claims", "", body)},
         {"a key alone", Post("/api/claims", key, body)},
         {"a signature alone", Post("/api/claims", signature, body)},
-        {"a key that is no hex", Post("/api/claims", "X-Orvanel-Key: " + std::string(64, 'g') + "\r\n" + signature, body)},
-        {"a short key", Post("/api/claims", "X-Orvanel-Key: " + thief_.PublicHex().substr(1) + "\r\n" + signature, body)},
-        {"a short signature", Post("/api/claims", key + "X-Orvanel-Signature: " + std::string(126, 'a') + "\r\n", body)},
-        {"the signature of another body", Post("/api/claims", key + signature, ClaimBody(1000, kPlayer, "Thief        ", 9999))},
-        {"a run's signature",
-         Post("/api/claims", thief_.Headers(scoreserver::kRunContext, body), body)},
-        {"no time", signedBody("\nGame=0514&Score=" + GameScore(kPlayer, "Thief        ", 1))},
+        {"a key that is no hex", Post("/api/claims", "X-Orvanel-Key: " + std::string(64, 'g') + end + signature, body)},
+        {"a short key", Post("/api/claims", "X-Orvanel-Key: " + thief_.PublicHex().substr(1) + end + signature, body)},
+        {"a short signature", Post("/api/claims", key + "X-Orvanel-Signature: " + std::string(126, 'a') + end, body)},
+        {"the signature of another body", Post("/api/claims", key + signature, ClaimBody(1000, kPlayer, name, 9999))},
+        {"a run's signature", Post("/api/claims", thief_.Headers(scoreserver::kRunContext, body), body)},
+        {"no time", signedBody(query)},
         {"no line end", signedBody("1000")},
-        {"a time that is no number", signedBody("10a0\nGame=0514&Score=" + GameScore(kPlayer, "Thief        ", 1))},
-        {"a time of 20 digits", signedBody(std::string(20, '1') + "\nGame=0514&Score=" + GameScore(kPlayer, "Thief        ", 1))},
-        {"a time past 64 bits", signedBody("9999999999999999999\nGame=0514&Score=" + GameScore(kPlayer, "Thief        ", 1))},
-        {"another game", signedBody("1000\nGame=0515&Score=" + GameScore(kPlayer, "Thief        ", 1))},
+        {"a time that is no number", signedBody("10a0" + query)},
+        {"a time of 20 digits", signedBody(std::string(20, '1') + query)},
+        {"a time past 64 bits", signedBody("9999999999999999999" + query)},
+        {"another game", signedBody("1000\nGame=0515&Score=" + GameScore(kPlayer, name, 1))},
         {"a Score that is none", signedBody("1000\nGame=0514&Score=nonsense")},
     };
     for (const auto& c : cases) {
@@ -293,8 +295,8 @@ TEST_P(SignedIdentityTest, RunsOfABoundPlayerMustBeSignedByItsKeyAndDownloadWith
 TEST_P(SignedIdentityTest, TheBindingOutlivesARestartButNotThePlayersRemoval) {
     {
         std::unique_ptr<ServerProcess> server = Start("first.log");
-        ASSERT_EQ(StatusOf(Exchange(server->Port(), SignedClaim(owner_, ClaimBody(1000, kPlayer, "Owner        ", 500)))),
-                  200);
+        std::string claim = SignedClaim(owner_, ClaimBody(1000, kPlayer, "Owner        ", 500));
+        ASSERT_EQ(StatusOf(Exchange(server->Port(), claim)), 200);
         EXPECT_EQ(server->Stop(), 0);
     }
     std::unique_ptr<ServerProcess> server = Start("second.log");
