@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <span>
 
+#include "Clients.h"
 #include "GameRun.h"
 #include "GameSubmission.h"
 #include "PostgresCluster.h"
@@ -177,6 +178,11 @@ TEST_P(SignedIdentityTest, ABoundPlayerChangesOnlyThroughNewerClaimsSignedByItsK
     EXPECT_EQ(Standing(port, kPlayer), (std::pair<std::string, int>{"Upper", 300}));
     // An identity that never signed is still anyone's to claim.
     EXPECT_EQ(StatusOf(Exchange(port, SignedClaim(thief_, ClaimBody(1, kOther, "Other        ", 5)))), 200);
+    server->Stop();
+    std::string log = ReadFile(dir_ / "server.log");
+    EXPECT_NE(log.find("identity " + kPlayer + ": unsigned for an identity bound to a key, nothing changed"),
+              std::string::npos)
+        << log;
 }
 
 TEST_P(SignedIdentityTest, MalformedOrBadlySignedClaimsAreRefusedAndBindNothing) {
@@ -319,6 +325,30 @@ INSTANTIATE_TEST_SUITE_P(BothStores, SignedIdentityTest, testing::Values(Store::
                          [](const testing::TestParamInfo<Store>& info) {
                              return info.param == Store::Sqlite ? "Sqlite" : "Postgres";
                          });
+
+TEST(SignedClaimLimitTest, ClaimsAndClassicSubmissionsShareOneLimitPerAddress) {
+    TempDir dir;
+    ServerProcess server(dir / "scores.sqlite", dir / "server.log", {"--rate", "1", "--burst", "2"});
+    ASSERT_GT(server.Port(), 0) << ReadFile(dir / "server.log");
+    Key key(1);
+    const struct {
+        const char* from;
+        std::string request;
+        int status;
+    } cases[] = {
+        {"127.0.0.2", Classic(kPlayer, "Player       ", 10), 200},
+        {"127.0.0.2", SignedClaim(key, ClaimBody(1, kPlayer, "Player       ", 20)), 200},
+        {"127.0.0.2", SignedClaim(key, ClaimBody(2, kPlayer, "Player       ", 30)), 429},
+        {"127.0.0.2", Classic(kPlayer, "Player       ", 40), 429},
+        {"127.0.0.3", SignedClaim(key, ClaimBody(3, kPlayer, "Player       ", 50)), 200},
+    };
+    for (const auto& c : cases) {
+        std::string response = ExchangeFrom(c.from, server.Port(), c.request);
+        EXPECT_EQ(StatusOf(response), c.status) << c.from << "\n" << response;
+    }
+    server.Stop();
+    EXPECT_NE(ReadFile(dir / "server.log").find(" 127.0.0.2 \"POST /api/claims HTTP/1.0\" 429 "), std::string::npos);
+}
 
 TEST(SharedRunTest, ARunWithoutIdentityPlaysInTheGameAsTheOriginalDoes) {
     const RecordedRun& run = TheRecordedRun();
