@@ -2,9 +2,12 @@
 
 #include <chrono>
 #include <cstdio>
+#include <span>
+#include <vector>
 
 #include "AnswerText.h"
 #include "RequestHead.h"
+#include "replay/ReplayFile.h"
 
 namespace scoreserver {
 
@@ -150,7 +153,13 @@ Reply Download(std::string_view id, ScoreStore& store) {
     if (!valid) return Error(400, "a replay is named by its number", "api: bad replay number");
     std::optional<ReplayDownload> run = store.Replay(number);
     if (!run) return Error(404, "no such verified run", "api: no replay " + std::string(id));
-    Reply reply{200, std::move(run->bytes), "api: replay " + std::string(id), "application/octet-stream"};
+    // The identity in a run is its player's name in every submission: a shared run carries none.
+    std::vector<std::uint8_t> shared = replay::WithoutIdentity(
+        std::span(reinterpret_cast<const std::uint8_t*>(run->bytes.data()), run->bytes.size()));
+    if (shared.empty())
+        return Error(500, "the stored run cannot be read", "api: replay " + std::string(id) + " unreadable");
+    Reply reply{200, std::string(shared.begin(), shared.end()), "api: replay " + std::string(id),
+                "application/octet-stream"};
     // A run never changes once stored, so it may be kept.
     reply.headers = "Content-Disposition: attachment; filename=\"" + ReplayFileName(run->name, run->difficulty) +
                     "\"\r\nAccess-Control-Allow-Origin: *\r\nCache-Control: public, max-age=86400\r\n"

@@ -3,10 +3,11 @@
 //                                                      (default 10, at most 100) from rank M + 1
 //   GET /api/player/ID                                 one identity's name, and per difficulty
 //                                                      its best with its rank
-//   GET /api/replays/N                                 the verified run N, as its file
+//   GET /api/replays/N                                 the verified run N, as its file with
+//                                                      the player's identity zeroed
 // Every score says whether a replay verified it, and names the run that did. Names read as the
-// game shows them. Identities appear only where the caller named one: an identity is all a
-// submission needs to take over a player's name.
+// game shows them. Identities appear only where the caller named one: an identity is all an
+// unsigned submission needs to take over a player who never signed.
 #pragma once
 
 #include <string_view>

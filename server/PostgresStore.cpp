@@ -195,6 +195,66 @@ BEGIN
 END
 $$;
 
+-- Each identity's signing key, bound by the first valid signature naming the identity, and the
+-- time of its latest accepted claim (-1 before the first), so that an old claim sent again
+-- cannot undo a later one.
+CREATE TABLE IF NOT EXISTS player_keys(
+    identity text PRIMARY KEY,
+    public_key text NOT NULL,
+    last_claim bigint NOT NULL DEFAULT -1
+);
+
+-- 'open', 'bound', 'accepted', 'other-key' or 'stale' (see KeyCheck); p_key is NULL for an
+-- unsigned request, p_claim NULL for an upload. The identity's checks take turns until their
+-- transactions end, even while no row of it exists yet to lock.
+CREATE OR REPLACE FUNCTION orvanel_check_key(p_identity text, p_key text, p_claim bigint) RETURNS text
+LANGUAGE plpgsql AS $$
+DECLARE
+    bound_key text;
+    last bigint;
+BEGIN
+    PERFORM pg_advisory_xact_lock(514014, hashtext(p_identity));
+    SELECT k.public_key, k.last_claim INTO bound_key, last FROM player_keys k WHERE k.identity = p_identity;
+    IF p_key IS NULL THEN
+        RETURN CASE WHEN FOUND THEN 'bound' ELSE 'open' END;
+    END IF;
+    IF NOT FOUND THEN
+        INSERT INTO player_keys(identity, public_key, last_claim) VALUES (p_identity, p_key, coalesce(p_claim, -1));
+        RETURN 'accepted';
+    END IF;
+    IF bound_key <> p_key THEN
+        RETURN 'other-key';
+    END IF;
+    IF p_claim IS NOT NULL THEN
+        IF p_claim <= last THEN
+            RETURN 'stale';
+        END IF;
+        UPDATE player_keys k SET last_claim = p_claim WHERE k.identity = p_identity;
+    END IF;
+    RETURN 'accepted';
+END
+$$;
+
+-- orvanel_submit_bests when the key check lets the submission through, else the board alone;
+-- each row also says how the check went.
+CREATE OR REPLACE FUNCTION orvanel_submit_checked(p_identity text, p_key text, p_claim bigint, p_name text,
+                                                  p_now bigint, p_scores integer[], p_counts integer[],
+                                                  p_verified boolean)
+RETURNS TABLE(difficulty integer, name text, score integer, count integer, achieved bigint, verified boolean,
+              players bigint, key_check text)
+LANGUAGE plpgsql AS $$
+DECLARE
+    outcome text := orvanel_check_key(p_identity, p_key, p_claim);
+BEGIN
+    IF outcome IN ('open', 'accepted') THEN
+        RETURN QUERY SELECT s.*, outcome FROM orvanel_submit_bests(p_identity, p_name, p_now, p_scores, p_counts,
+                                                                   p_verified) s;
+    ELSE
+        RETURN QUERY SELECT b.*, outcome FROM orvanel_board(p_verified) b;
+    END IF;
+END
+$$;
+
 CREATE OR REPLACE FUNCTION orvanel_remove_player(p_identity text) RETURNS boolean
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -205,6 +265,8 @@ BEGIN
     PERFORM 1 FROM players p WHERE p.identity = p_identity FOR UPDATE;
     known := FOUND;
     DELETE FROM replays r WHERE r.identity = p_identity;
+    DELETE FROM player_keys k WHERE k.identity = p_identity;
+    known := known OR FOUND;
     IF NOT known THEN
         RETURN false;
     END IF;
@@ -244,6 +306,10 @@ std::vector<Statement> StatementsFor(Ranking ranking) {
                     "WHERE p.identity = $1 ORDER BY b.difficulty",
                     ranking)},
         {"remove", "SELECT orvanel_remove_player($1)"},
+        // An empty key or claim time stands for none.
+        {"check_key", "SELECT orvanel_check_key($1, NULLIF($2, ''), NULLIF($3, '')::bigint)"},
+        {"submit_checked", "SELECT * FROM orvanel_submit_checked($1, NULLIF($2, ''), NULLIF($3, '')::bigint, $4, $5, "
+                           "$6, $7, " + verified + ")"},
         {"add_replay", "SELECT * FROM orvanel_add_replay($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)"},
         // Read in binary: the file as it is, the rest as text.
         {"replay", "SELECT name, difficulty::text, bytes FROM replays WHERE id = $1 AND verdict = 'valid'"},
@@ -419,6 +485,46 @@ OnlineTables PostgresStore::Submit(const Submission& submission, std::int64_t no
     return TablesOf(Run("submit", {submission.identity, submission.name, std::to_string(nowMillis),
                                    IntArray(submission.bests, &DifficultyBest::score),
                                    IntArray(submission.bests, &DifficultyBest::count)}));
+}
+
+namespace {
+
+// As the "check_key" and "submit_checked" statements take a signer: "" for none.
+std::pair<std::string, std::string> SignerParameters(const std::optional<Signer>& signer) {
+    if (!signer) return {};
+    return {signer->publicKey, signer->claimTime ? std::to_string(*signer->claimTime) : ""};
+}
+
+std::optional<KeyCheck> KeyCheckOf(const std::string& text) {
+    if (text == "open") return KeyCheck::Open;
+    if (text == "bound") return KeyCheck::Bound;
+    if (text == "accepted") return KeyCheck::Accepted;
+    if (text == "other-key") return KeyCheck::OtherKey;
+    if (text == "stale") return KeyCheck::Stale;
+    return std::nullopt;
+}
+
+}  // namespace
+
+KeyCheck PostgresStore::CheckKey(std::string_view identity, const std::optional<Signer>& signer) {
+    auto [key, claim] = SignerParameters(signer);
+    Result checked = Run("check_key", {std::string(identity), key, claim});
+    std::optional<KeyCheck> check = checked.Rows() == 1 ? KeyCheckOf(checked.Text(0, 0)) : std::nullopt;
+    if (!check) Fail("no key check from orvanel_check_key");
+    return *check;
+}
+
+CheckedTables PostgresStore::SubmitChecked(const Submission& submission, const std::optional<Signer>& signer,
+                                           std::int64_t nowMillis) {
+    // Sent again after a lost connection, a claim that took effect is refused as stale: the
+    // game's next claim carries a later time.
+    auto [key, claim] = SignerParameters(signer);
+    Result rows = Run("submit_checked", {submission.identity, key, claim, submission.name, std::to_string(nowMillis),
+                                         IntArray(submission.bests, &DifficultyBest::score),
+                                         IntArray(submission.bests, &DifficultyBest::count)});
+    std::optional<KeyCheck> check = rows.Rows() > 0 ? KeyCheckOf(rows.Text(0, 7)) : std::nullopt;
+    if (!check) Fail("no key check from orvanel_submit_checked");
+    return {*check, TablesOf(rows)};
 }
 
 OnlineTables PostgresStore::Tables() { return TablesOf(Run("tables", Call{})); }

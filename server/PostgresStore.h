@@ -32,6 +32,9 @@ public:
     std::optional<PlayerStanding> Player(std::string_view identity) override;
     bool RemovePlayer(std::string_view identity) override;
     FiledReplay AddReplay(const UploadedReplay& replay) override;
+    KeyCheck CheckKey(std::string_view identity, const std::optional<Signer>& signer) override;
+    CheckedTables SubmitChecked(const Submission& submission, const std::optional<Signer>& signer,
+                                std::int64_t nowMillis) override;
     std::optional<ReplayDownload> Replay(std::int64_t id) override;
     void Check() override;
     const std::string& Location() const override { return location_; }

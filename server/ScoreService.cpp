@@ -1,10 +1,12 @@
 #include "ScoreService.h"
 
 #include <chrono>
+#include <limits>
 
 #include "AnswerText.h"
 #include "Api.h"
 #include "RequestHead.h"
+#include "Signatures.h"
 #include "Uploads.h"
 #include "WebPage.h"
 
@@ -14,6 +16,32 @@ namespace {
 
 Reply Refuse(int status, std::string note) {
     return {status, std::string(ReasonPhrase(status)) + "\n", std::move(note)};
+}
+
+// A refusal whose body says why, in one line, for the player to read.
+Reply RefuseWith(int status, const std::string& reason, const std::string& note) {
+    return {status, reason + "\n", note + ": " + reason};
+}
+
+// A claim's body: "<time>\n<query>", the time in milliseconds since 1970 (at most 19 digits,
+// within 64 bits).
+struct ClaimBody {
+    std::int64_t time = 0;
+    std::string query;
+};
+
+std::optional<ClaimBody> ReadClaimBody(std::string_view body) {
+    size_t newline = body.find('\n');
+    if (newline == std::string_view::npos || newline == 0 || newline > 19) return std::nullopt;
+    ClaimBody claim;
+    for (char c : body.substr(0, newline)) {
+        if (c < '0' || c > '9') return std::nullopt;
+        int digit = c - '0';
+        if (claim.time > (std::numeric_limits<std::int64_t>::max() - digit) / 10) return std::nullopt;
+        claim.time = claim.time * 10 + digit;
+    }
+    claim.query = body.substr(newline + 1);
+    return claim;
 }
 
 std::int64_t MonotonicMillis() {
@@ -47,20 +75,36 @@ Routed ScoreService::Route(Request request) {
             limited.retryAfterSeconds = retryAfter;
             return {limited, {}};
         }
-        auto verify = [this, body = std::move(request.body)](size_t verifier) {
+        auto verify = [this, body = std::move(request.body),
+                       signature = SignatureHeadersOf(request.head)](size_t verifier) {
             return Guarded(*verifierStores_.at(verifier), [&](ScoreStore& s) {
-                return UploadReplay(body, s, verifier_, metrics_, clock_());
+                return UploadReplay(body, signature, s, verifier_, metrics_, clock_());
             });
         };
         return {{}, std::move(verify), true};
     }
+    if (head->method == "POST" && head->path == "/api/claims") {
+        // A claim does what the game's classic submission does, so it shares its limit.
+        int retryAfter = 0;
+        if (!limit_.Take(request.client, MonotonicMillis(), retryAfter)) {
+            Reply limited = Refuse(429, "too many submissions from " + request.client);
+            limited.retryAfterSeconds = retryAfter;
+            return {limited, {}};
+        }
+        auto claim = [this, body = std::move(request.body),
+                      signature = SignatureHeadersOf(request.head)](size_t worker) {
+            return Claim(body, signature, *stores_.at(worker));
+        };
+        return {{}, std::move(claim)};
+    }
+    bool postOnly = head->path == "/api/replays" || head->path == "/api/claims";
     if (head->method != "GET") {
         Reply refused = Refuse(405, "method " + head->method.substr(0, 16));
-        refused.headers = head->path == "/api/replays" ? "Allow: POST\r\n" : "Allow: GET\r\n";
+        refused.headers = postOnly ? "Allow: POST\r\n" : "Allow: GET\r\n";
         return {refused, {}};
     }
-    if (head->path == "/api/replays") {
-        Reply refused = Refuse(405, "uploads only");
+    if (postOnly) {
+        Reply refused = Refuse(405, "POST only");
         refused.headers = "Allow: POST\r\n";
         return {refused, {}};
     }
@@ -72,7 +116,9 @@ Routed ScoreService::Route(Request request) {
             limited.retryAfterSeconds = retryAfter;
             return {limited, {}};
         }
-        return {{}, [this, query = head->query](size_t worker) { return Submit(query, *stores_.at(worker)); }};
+        return {{}, [this, query = head->query](size_t worker) {
+                    return Submit(query, std::nullopt, *stores_.at(worker));
+                }};
     }
     if (head->path.starts_with("/api/")) {
         // Identities are guessable: unlimited lookups would let anyone sweep them.
@@ -95,17 +141,39 @@ Routed ScoreService::Route(Request request) {
     return {Refuse(404, "unknown path"), {}};
 }
 
-Reply ScoreService::Submit(const std::string& query, ScoreStore& store) {
+Reply ScoreService::Submit(const std::string& query, const std::optional<Signer>& signer, ScoreStore& store) {
     if (QueryValue(query, "Game") != "0514") return Refuse(400, "wrong or missing game number");
     std::optional<std::string> score = QueryValue(query, "Score");
     if (!score) return Refuse(400, "missing Score");
     std::optional<Submission> submission = DecodeSubmission(*score);
     if (!submission) return Refuse(400, "invalid Score text");
     return Guarded(store, [&](ScoreStore& s) {
-        OnlineTables tables = s.Submit(*submission, clock_());
-        metrics_.Players(tables.players);
-        return Reply{200, AnswerText(tables), "identity " + submission->identity};
+        CheckedTables checked = s.SubmitChecked(*submission, signer, clock_());
+        std::string note = (signer ? "signed claim of identity " : "identity ") + submission->identity;
+        switch (checked.check) {
+            case KeyCheck::Open:
+            case KeyCheck::Accepted: break;
+            case KeyCheck::Bound:
+                // The game still shows the tables; only the player's key may change its entry.
+                note += ": unsigned for an identity bound to a key, nothing changed";
+                break;
+            case KeyCheck::OtherKey:
+                return RefuseWith(403, "this player's claims must be signed by the player's key", note);
+            case KeyCheck::Stale:
+                return RefuseWith(409, "a later claim of this player was accepted already", note);
+        }
+        metrics_.Players(checked.tables.players);
+        return Reply{200, AnswerText(checked.tables), note};
     });
+}
+
+Reply ScoreService::Claim(const std::string& body, const SignatureHeaders& headers, ScoreStore& store) {
+    std::optional<ClaimBody> claim = ReadClaimBody(body);
+    if (!claim) return RefuseWith(400, "a claim is a time in milliseconds, a line end and the query", "claim");
+    Signature signature = CheckSignature(headers, kClaimContext, body);
+    if (signature.kind == Signature::Kind::Unsigned) return RefuseWith(400, "a claim must be signed", "claim");
+    if (signature.kind == Signature::Kind::Refused) return RefuseWith(400, signature.reason, "claim");
+    return Submit(claim->query, Signer{signature.key, claim->time}, store);
 }
 
 Reply ScoreService::Health(ScoreStore& store) {
@@ -130,9 +198,11 @@ std::string_view ReasonPhrase(int status) {
     switch (status) {
         case 200: return "OK";
         case 400: return "Bad Request";
+        case 403: return "Forbidden";
         case 404: return "Not Found";
         case 405: return "Method Not Allowed";
         case 408: return "Request Timeout";
+        case 409: return "Conflict";
         case 411: return "Length Required";
         case 413: return "Content Too Large";
         case 429: return "Too Many Requests";

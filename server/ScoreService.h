@@ -3,7 +3,9 @@
 // JSON interface) becomes work for a database worker, which runs it against its own store, and
 // an uploaded replay work for a verifier, which plays it again and files it in a store of its
 // own. A valid submission is recorded and answered with the online tables; anything else is
-// refused with a 4xx status and changes nothing.
+// refused with a 4xx status and changes nothing. A claim (POST /api/claims) is the game's
+// submission signed by the player's key: an identity once bound to a key changes only through
+// claims signed by it, and its unsigned submissions are answered with the tables alone.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,7 @@
 #include "Metrics.h"
 #include "RateLimit.h"
 #include "ScoreStore.h"
+#include "Signatures.h"
 #include "Verifier.h"
 
 namespace scoreserver {
@@ -60,7 +63,11 @@ public:
     void StopVerifying() { verifier_.Cancel(); }
 
 private:
-    Reply Submit(const std::string& query, ScoreStore& store);
+    // The game's submission (the classic request's query), unsigned or as a claim's signer
+    // signed it.
+    Reply Submit(const std::string& query, const std::optional<Signer>& signer, ScoreStore& store);
+    // POST /api/claims: a signed submission.
+    Reply Claim(const std::string& body, const SignatureHeaders& headers, ScoreStore& store);
     Reply Health(ScoreStore& store);
     // Runs a store call; a database failure is counted and answered 503.
     Reply Guarded(ScoreStore& store, const std::function<Reply(ScoreStore&)>& call);

@@ -97,6 +97,27 @@ struct ReplayDownload {
     std::string bytes;
 };
 
+// A request whose signature verified: the key it was made with and, for a claim, the time the
+// claim says it was made.
+struct Signer {
+    std::string publicKey;                  // 64 lowercase hex digits
+    std::optional<std::int64_t> claimTime;  // milliseconds since 1970; none for an upload
+};
+
+// How a request stands with the key its identity is bound to.
+enum class KeyCheck {
+    Open,      // unsigned, and the identity is bound to no key: it may change the identity
+    Bound,     // unsigned, but the identity is bound to a key: it changes nothing
+    Accepted,  // signed by the identity's key (which it now is, if the identity was unbound)
+    OtherKey,  // signed by another key than the identity's
+    Stale,     // a claim no later than the last one accepted for the identity
+};
+
+struct CheckedTables {
+    KeyCheck check = KeyCheck::Open;
+    OnlineTables tables;
+};
+
 // A database that cannot be opened, read or written; what() names the database.
 class StoreError : public std::runtime_error {
 public:
@@ -115,13 +136,21 @@ public:
     // Ranks offset+1 .. offset+limit of a difficulty (1..3); empty past the end.
     virtual std::vector<RankedEntry> Top(int difficulty, int offset, int limit) = 0;
     virtual std::optional<PlayerStanding> Player(std::string_view identity) = 0;
-    // Drops the identity, its scores and its replays; false when it was not there.
+    // Drops the identity, its scores, its replays and its key; false when it was not there.
     virtual bool RemovePlayer(std::string_view identity) = 0;
     // In one transaction: keeps the upload, marks the best it verifies and drops what the
     // identity's replays of that difficulty no longer need.
     virtual FiledReplay AddReplay(const UploadedReplay& replay) = 0;
     // A stored valid replay; nullopt for any other id.
     virtual std::optional<ReplayDownload> Replay(std::int64_t id) = 0;
+    // In one transaction: checks the signer against the key the identity is bound to, binding an
+    // unbound identity to a signer's key and keeping an accepted claim's time as the identity's
+    // latest.
+    virtual KeyCheck CheckKey(std::string_view identity, const std::optional<Signer>& signer) = 0;
+    // In one transaction: CheckKey, then Submit when the check lets the submission change the
+    // identity (Open, Accepted); the tables as they stand after it either way.
+    virtual CheckedTables SubmitChecked(const Submission& submission, const std::optional<Signer>& signer,
+                                        std::int64_t nowMillis) = 0;
     // Throws StoreError unless the database answers and takes writes.
     virtual void Check() = 0;
     // The file path, or the connection URI without its password.

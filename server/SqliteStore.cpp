@@ -68,6 +68,18 @@ CREATE INDEX replays_run ON replays(identity, difficulty, verdict, score);
 PRAGMA user_version = 1;
 )sql";
 
+// Each identity's signing key, bound by the first valid signature naming the identity, and the
+// time of its latest accepted claim (-1 before the first), so that an old claim sent again
+// cannot undo a later one.
+const char* const kPlayerKeys = R"sql(
+CREATE TABLE player_keys(
+    identity TEXT PRIMARY KEY,
+    public_key TEXT NOT NULL,
+    last_claim INTEGER NOT NULL DEFAULT -1
+) WITHOUT ROWID;
+PRAGMA user_version = 2;
+)sql";
+
 const char* const kOrder = " ORDER BY $SCORE DESC, $ACHIEVED, b.identity ";
 
 // Rolls back unless committed, so a failure half way changes nothing.
@@ -109,7 +121,10 @@ void Migrate(SqliteDatabase& db) {
     try {
         SqliteStatement version = db.Prepare("PRAGMA user_version");
         version.Step();
-        if (version.Integer(0) < 1) db.Execute(kVerifiedRuns);
+        std::int64_t was = version.Integer(0);
+        version.Reset();
+        if (was < 1) db.Execute(kVerifiedRuns);
+        if (was < 2) db.Execute(kPlayerKeys);
         db.Execute("COMMIT");
     } catch (const SqliteError&) {
         try {
@@ -250,11 +265,64 @@ SqliteStore::SqliteStore(const std::string& path, Ranking ranking)
                      "JOIN players p USING(identity) WHERE b.difficulty = ?1 AND $HELD" +
                          std::string(kOrder) + "LIMIT ?2 OFFSET ?3",
                      ranking)
-              .c_str())) {}
+              .c_str())),
+      findKey_(db_.Prepare("SELECT public_key, last_claim FROM player_keys WHERE identity = ?1")),
+      bindKey_(db_.Prepare("INSERT INTO player_keys(identity, public_key, last_claim) VALUES(?1, ?2, ?3)")),
+      setClaimTime_(db_.Prepare("UPDATE player_keys SET last_claim = ?2 WHERE identity = ?1")),
+      dropKey_(db_.Prepare("DELETE FROM player_keys WHERE identity = ?1")) {}
 
 OnlineTables SqliteStore::Submit(const Submission& submission, std::int64_t nowMillis) {
     std::lock_guard<std::mutex> writer(shared_->writeLock);
     Transaction transaction(beginWrite_, commit_, rollback_);
+    WriteBests(submission, nowMillis);
+    OnlineTables tables = ReadTables();
+    transaction.Commit();
+    return tables;
+}
+
+KeyCheck SqliteStore::CheckKey(std::string_view identity, const std::optional<Signer>& signer) {
+    std::lock_guard<std::mutex> writer(shared_->writeLock);
+    Transaction transaction(beginWrite_, commit_, rollback_);
+    KeyCheck check = CheckKeyIn(identity, signer);
+    transaction.Commit();
+    return check;
+}
+
+CheckedTables SqliteStore::SubmitChecked(const Submission& submission, const std::optional<Signer>& signer,
+                                         std::int64_t nowMillis) {
+    std::lock_guard<std::mutex> writer(shared_->writeLock);
+    Transaction transaction(beginWrite_, commit_, rollback_);
+    CheckedTables checked{CheckKeyIn(submission.identity, signer), {}};
+    if (checked.check == KeyCheck::Open || checked.check == KeyCheck::Accepted) WriteBests(submission, nowMillis);
+    checked.tables = ReadTables();
+    transaction.Commit();
+    return checked;
+}
+
+KeyCheck SqliteStore::CheckKeyIn(std::string_view identity, const std::optional<Signer>& signer) {
+    findKey_.Bind(1, identity);
+    bool bound = findKey_.Step();
+    std::string key = bound ? findKey_.Text(0) : "";
+    std::int64_t lastClaim = bound ? findKey_.Integer(1) : -1;
+    findKey_.Reset();
+    if (!signer) return bound ? KeyCheck::Bound : KeyCheck::Open;
+    if (!bound) {
+        bindKey_.Bind(1, identity);
+        bindKey_.Bind(2, signer->publicKey);
+        bindKey_.Bind(3, signer->claimTime.value_or(-1));
+        Step(bindKey_);
+        return KeyCheck::Accepted;
+    }
+    if (key != signer->publicKey) return KeyCheck::OtherKey;
+    if (!signer->claimTime) return KeyCheck::Accepted;
+    if (*signer->claimTime <= lastClaim) return KeyCheck::Stale;
+    setClaimTime_.Bind(1, identity);
+    setClaimTime_.Bind(2, *signer->claimTime);
+    Step(setClaimTime_);
+    return KeyCheck::Accepted;
+}
+
+void SqliteStore::WriteBests(const Submission& submission, std::int64_t nowMillis) {
     setName_.Bind(1, submission.identity);
     setName_.Bind(2, submission.name);
     Step(setName_);
@@ -288,9 +356,6 @@ OnlineTables SqliteStore::Submit(const Submission& submission, std::int64_t nowM
         findValidRun_.Reset();
         if (run) MarkVerified(submission.identity, d, *run, verified);
     }
-    OnlineTables tables = ReadTables();
-    transaction.Commit();
-    return tables;
 }
 
 void SqliteStore::MarkVerified(std::string_view identity, int difficulty, std::int64_t replay, bool wasVerified) {
@@ -401,11 +466,14 @@ bool SqliteStore::RemovePlayer(std::string_view identity) {
     }
     dropReplays_.Bind(1, identity);
     Step(dropReplays_);
+    dropKey_.Bind(1, identity);
+    Step(dropKey_);
+    bool removed = db_.Changes() > 0;
     dropBests_.Bind(1, identity);
     Step(dropBests_);
     dropPlayer_.Bind(1, identity);
     Step(dropPlayer_);
-    bool removed = db_.Changes() > 0;
+    removed = db_.Changes() > 0 || removed;
     transaction.Commit();
     return removed;
 }

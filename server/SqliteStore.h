@@ -24,6 +24,9 @@ public:
     std::optional<PlayerStanding> Player(std::string_view identity) override;
     bool RemovePlayer(std::string_view identity) override;
     FiledReplay AddReplay(const UploadedReplay& replay) override;
+    KeyCheck CheckKey(std::string_view identity, const std::optional<Signer>& signer) override;
+    CheckedTables SubmitChecked(const Submission& submission, const std::optional<Signer>& signer,
+                                std::int64_t nowMillis) override;
     std::optional<ReplayDownload> Replay(std::int64_t id) override;
     void Check() override;
     const std::string& Location() const override { return db_.Path(); }
@@ -34,6 +37,10 @@ public:
 
 private:
     OnlineTables ReadTables();
+    // Within a write transaction: the name and the bests that beat the stored ones.
+    void WriteBests(const Submission& submission, std::int64_t nowMillis);
+    // Within a write transaction: CheckKey's work.
+    KeyCheck CheckKeyIn(std::string_view identity, const std::optional<Signer>& signer);
     // Makes the best's score verified by the replay; counts the identity among the verified
     // unless it was already.
     void MarkVerified(std::string_view identity, int difficulty, std::int64_t replay, bool wasVerified);
@@ -47,6 +54,7 @@ private:
     SqliteStatement findValidRun_, markVerified_, countVerified_, insertReplay_, pruneReplays_, replay_;
     SqliteStatement top_, players_, name_, rankAbove_, bestsOf_, heldBy_;
     SqliteStatement dropBests_, dropPlayer_, dropReplays_, uncountPlayer_, page_;
+    SqliteStatement findKey_, bindKey_, setClaimTime_, dropKey_;
 };
 
 }  // namespace scoreserver

@@ -42,8 +42,14 @@ std::optional<std::string> IdentityOf(std::int32_t idA, std::int32_t idB) {
 
 }  // namespace
 
-Reply UploadReplay(std::string_view body, ScoreStore& store, Verifier& verifier, Metrics& metrics,
-                   std::int64_t nowMillis) {
+Reply UploadReplay(std::string_view body, const SignatureHeaders& signature, ScoreStore& store, Verifier& verifier,
+                   Metrics& metrics, std::int64_t nowMillis) {
+    Signature signing = CheckSignature(signature, kRunContext, body);
+    if (signing.kind == Signature::Kind::Refused) {
+        Answer refused;
+        refused.reason = signing.reason;
+        return VerdictReply(400, refused, "replay refused: " + signing.reason);
+    }
     std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(body.data()), body.size());
     // The header is read here, cheaply and without playing anything, so that a run the verifier
     // fails on is still filed under the player it names.
@@ -63,6 +69,15 @@ Reply UploadReplay(std::string_view body, ScoreStore& store, Verifier& verifier,
         metrics.Verified(Metrics::Verification::Unreadable, 0);
         answer.reason = identity ? "no such difficulty" : "the run names no valid player identity";
         return VerdictReply(400, answer, "replay unreadable: " + answer.reason);
+    }
+
+    std::optional<Signer> signer;
+    if (signing.kind == Signature::Kind::Valid) signer = Signer{signing.key, std::nullopt};
+    KeyCheck check = store.CheckKey(*identity, signer);
+    if (check != KeyCheck::Open && check != KeyCheck::Accepted) {
+        answer.reason = "this player's runs must be signed by the player's key";
+        return VerdictReply(403, answer,
+                            "replay of " + *identity + " refused: " + (signer ? "signed by another key" : "unsigned"));
     }
 
     VerifyOutcome outcome = verifier.Run(bytes);

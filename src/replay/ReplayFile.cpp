@@ -455,4 +455,18 @@ bool Storable(const InputEvent& e) {
     return false;
 }
 
+std::vector<std::uint8_t> WithoutIdentity(std::span<const std::uint8_t> file) {
+    ParsedHeader parsed;
+    if (!ReadHeader(file, {}, parsed).empty()) return {};
+    // The identity follows the magic, the format version, the game version and the difficulty.
+    std::size_t identityAt = kMagic.size() + 2 + 1 + parsed.header.gameVersion.size() + 1;
+    std::vector<std::uint8_t> out(file.begin(), file.end());
+    std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(identityAt), 8, std::uint8_t{0});
+    std::size_t checksumAt = out.size() - kChecksumBytes;
+    auto checksum = static_cast<std::uint32_t>(crc32_z(0, out.data(), checksumAt));
+    for (std::size_t i = 0; i < kChecksumBytes; ++i)
+        out[checksumAt + i] = static_cast<std::uint8_t>(checksum >> (8 * i));
+    return out;
+}
+
 }  // namespace replay

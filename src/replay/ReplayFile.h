@@ -81,4 +81,9 @@ struct DecodedHeader {
 };
 DecodedHeader DecodeHeader(std::span<const std::uint8_t> bytes, const Limits& limits = {});
 
+// The file with the player's identity zeroed (idA = idB = 0) and its checksum made right, for
+// sharing a run without the identity that stands for its player; empty when the file cannot
+// be read.
+std::vector<std::uint8_t> WithoutIdentity(std::span<const std::uint8_t> file);
+
 }  // namespace replay

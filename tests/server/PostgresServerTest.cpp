@@ -163,6 +163,6 @@ TEST_F(PostgresServerTest, ARunUploadedThroughOneServerVerifiesTheScoreBothShowA
     for (int port : {a->Port(), b->Port()}) {
         std::string table = BodyOf(Exchange(port, "GET /api/scores?difficulty=1 HTTP/1.0\r\n\r\n"));
         EXPECT_NE(table.find("\"verified\":true,\"replay\":1}"), std::string::npos) << table;
-        EXPECT_EQ(BodyOf(Exchange(port, "GET /api/replays/1 HTTP/1.0\r\n\r\n")), run.bytes);
+        EXPECT_EQ(BodyOf(Exchange(port, "GET /api/replays/1 HTTP/1.0\r\n\r\n")), WithoutIdentity(run.bytes));
     }
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <span>
+#include <vector>
 
 #include "Clients.h"
 #include "GameRun.h"
@@ -42,6 +43,12 @@ RecordedRun Record() {
 const RecordedRun& TheRecordedRun() {
     static const RecordedRun run = Record();
     return run;
+}
+
+std::string WithoutIdentity(const std::string& bytes) {
+    std::vector<std::uint8_t> shared =
+        replay::WithoutIdentity(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    return {shared.begin(), shared.end()};
 }
 
 std::string UploadRequest(const std::string& bytes) {

@@ -15,6 +15,9 @@ struct RecordedRun {
 
 const RecordedRun& TheRecordedRun();
 
+// The run as the server hands it out: the player's identity zeroed.
+std::string WithoutIdentity(const std::string& bytes);
+
 // The game's POST /api/replays of the bytes.
 std::string UploadRequest(const std::string& bytes);
 // Sends it from the address `from`; the whole response.

@@ -1,5 +1,5 @@
 // Uploaded replays against the real server, with a run the real game recorded: a valid run marks
-// its score verified whichever arrives first and downloads as it came; with --require-verified a
+// its score verified whichever arrives first and downloads as it came but for its identity; with --require-verified a
 // forged score holds no place; tampered, foreign and unreadable files verify nothing; uploads
 // still arriving take bounded memory.
 #include <gtest/gtest.h>
@@ -101,7 +101,7 @@ TEST_F(ReplayUploadTest, AValidRunVerifiesItsScoreWhicheverComesFirstAndDownload
 
         std::string download = Exchange(port, "GET /api/replays/" + verdict["replay"].dump() + " HTTP/1.0\r\n\r\n");
         EXPECT_EQ(StatusOf(download), 200);
-        EXPECT_EQ(BodyOf(download), Run().bytes);
+        EXPECT_EQ(BodyOf(download), WithoutIdentity(Run().bytes)) << "the run as it came, naming no player";
         EXPECT_NE(download.find("\r\nContent-Type: application/octet-stream\r\n"), std::string::npos) << download;
         EXPECT_NE(download.find("\r\nContent-Disposition: attachment; filename=\"Enter_Name-easy.orvreplay\"\r\n"),
                   std::string::npos)
