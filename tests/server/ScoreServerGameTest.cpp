@@ -102,4 +102,26 @@ TEST(ScoreServerGameTest, TheGameUploadsItsBestRunWhichTheServerVerifies) {
     EXPECT_EQ(table["entries"][0]["score"], 100);
     EXPECT_EQ(table["entries"][0]["verified"], true);
     EXPECT_EQ(table["entries"][0]["replay"], 1);
+
+    // The game signed its claim and its run with the key it made beside the record, which now
+    // owns the identity: whoever else learns it can neither rename the player nor claim for them.
+    std::filesystem::path key = dir / ".tavrenstate.key";
+    ASSERT_TRUE(std::filesystem::exists(key));
+    EXPECT_EQ(std::filesystem::status(key).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::string hijack =
+        Exchange(server.Port(), GameRequest(GameScore("20240101101010123", "Hijacker     ", 999999, 9999)));
+    EXPECT_EQ(StatusOf(hijack), 200) << hijack;
+    std::string kept = ReadFile(dir / "replays" / "best-1.orvreplay");
+    std::string stolen = Exchange(server.Port(), "POST /api/replays HTTP/1.0\r\nContent-Length: " +
+                                                     std::to_string(kept.size()) + "\r\n\r\n" + kept);
+    EXPECT_EQ(StatusOf(stolen), 403) << stolen;
+    nlohmann::json after =
+        nlohmann::json::parse(BodyOf(Exchange(server.Port(), "GET /api/scores?difficulty=1 HTTP/1.0\r\n\r\n")));
+    ASSERT_EQ(after["entries"].size(), 1u) << after;
+    EXPECT_EQ(after["entries"][0]["name"], "Tester");
+    EXPECT_EQ(after["entries"][0]["score"], 100);
+    nlohmann::json player = nlohmann::json::parse(
+        BodyOf(Exchange(server.Port(), "GET /api/player/20240101101010123 HTTP/1.0\r\n\r\n")));
+    EXPECT_EQ(player["name"], "Tester") << player;
 }
