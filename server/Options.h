@@ -18,6 +18,7 @@ struct Options {
     int submissionsPerMinute = 30;  // per client address; 0 for no limit
     int submissionBurst = 10;
     bool requireVerified = false;  // rank only scores a replay has verified
+    int uploadQuotaMiB = 64;       // bytes of runs kept per client address and day; 0 for no limit
     VerifierConfig verifier;
     bool help = false;
     bool version = false;

@@ -32,6 +32,8 @@ public:
     std::optional<PlayerStanding> Player(std::string_view identity) override;
     bool RemovePlayer(std::string_view identity) override;
     FiledReplay AddReplay(const UploadedReplay& replay) override;
+    std::optional<FiledVerdict> FindUpload(std::string_view bytesHash) override;
+    std::int64_t KeptBytes(std::string_view client, std::int64_t day) override;
     std::optional<ReplayDownload> Replay(std::int64_t id) override;
     void Check() override;
     const std::string& Location() const override { return location_; }

@@ -25,14 +25,17 @@ std::int64_t MonotonicMillis() {
 
 ScoreService::ScoreService(std::vector<std::unique_ptr<ScoreStore>> stores,
                            std::vector<std::unique_ptr<ScoreStore>> verifierStores, Clock clock, Metrics& metrics,
-                           const RateLimit& limit, const VerifierConfig& verifier)
+                           const RateLimit& limit, const VerifierConfig& verifier, std::int64_t uploadQuotaBytes,
+                           Log log)
     : stores_(std::move(stores)),
       verifierStores_(std::move(verifierStores)),
       clock_(std::move(clock)),
       metrics_(metrics),
       limit_(limit),
       uploadLimit_(limit),
-      verifier_(verifier) {}
+      verifier_(verifier),
+      uploadQuotaBytes_(uploadQuotaBytes),
+      log_(std::move(log)) {}
 
 Routed ScoreService::Route(Request request) {
     std::optional<RequestHead> head = ParseRequestHead(request.head);
@@ -46,10 +49,13 @@ Routed ScoreService::Route(Request request) {
             limited.retryAfterSeconds = retryAfter;
             return {limited, {}};
         }
-        auto verify = [this, body = std::move(request.body)](size_t verifier) {
-            return Guarded(*verifierStores_.at(verifier), [&](ScoreStore& s) {
-                return UploadReplay(body, s, verifier_, metrics_, clock_());
-            });
+        auto verify = [this, body = std::move(request.body), client = std::move(request.client)](size_t verifier) {
+            return Guarded(
+                *verifierStores_.at(verifier),
+                [&](ScoreStore& s) {
+                    return UploadReplay(body, {client, clock_(), uploadQuotaBytes_}, s, verifier_, metrics_);
+                },
+                Access::Write);
         };
         return {{}, std::move(verify), true};
     }
@@ -92,26 +98,41 @@ Reply ScoreService::Submit(const std::string& query, ScoreStore& store) {
     if (!score) return Refuse(400, "missing Score");
     std::optional<Submission> submission = DecodeSubmission(*score);
     if (!submission) return Refuse(400, "invalid Score text");
-    return Guarded(store, [&](ScoreStore& s) {
-        OnlineTables tables = s.Submit(*submission, clock_());
-        metrics_.Players(tables.players);
-        return Reply{200, AnswerText(tables), "identity " + submission->identity};
-    });
+    return Guarded(
+        store,
+        [&](ScoreStore& s) {
+            OnlineTables tables = s.Submit(*submission, clock_());
+            metrics_.Players(tables.players);
+            return Reply{200, AnswerText(tables), "identity " + submission->identity};
+        },
+        Access::Write);
 }
 
 Reply ScoreService::Health(ScoreStore& store) {
-    return Guarded(store, [](ScoreStore& s) {
-        s.Check();
-        return Reply{200, "ok\n", "healthy"};
-    });
+    return Guarded(
+        store,
+        [](ScoreStore& s) {
+            s.Check();
+            return Reply{200, "ok\n", "healthy"};
+        },
+        Access::Write);
 }
 
-Reply ScoreService::Guarded(ScoreStore& store, const std::function<Reply(ScoreStore&)>& call) {
+Reply ScoreService::Guarded(ScoreStore& store, const std::function<Reply(ScoreStore&)>& call, Access access) {
     try {
-        return call(store);
+        Reply reply = call(store);
+        if (access == Access::Write && diskFull_.exchange(false) && log_)
+            log_("database: takes writes again (" + store.Location() + ")");
+        return reply;
     } catch (const StoreError& error) {
         metrics_.DatabaseError();
-        Reply failed = Refuse(503, std::string("database: ") + error.what());
+        std::string_view what = error.what();
+        bool full = what.find("disk is full") != std::string_view::npos ||
+                    what.find("No space left on device") != std::string_view::npos;
+        // Every request fails alike while the disk is full: the log says so once, not per request.
+        if (full && !diskFull_.exchange(true) && log_)
+            log_("database: " + std::string(what) + "; answering 503 until there is space again");
+        Reply failed = Refuse(503, full ? "database full" : "database: " + std::string(what));
         failed.retryAfterSeconds = 5;
         return failed;
     }

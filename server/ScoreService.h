@@ -6,6 +6,7 @@
 // refused with a 4xx status and changes nothing.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -46,11 +47,14 @@ struct Routed {
 class ScoreService {
 public:
     using Clock = std::function<std::int64_t()>;  // milliseconds since 1970
+    using Log = std::function<void(const std::string& line)>;
     // One store per database worker, and one per verifier. The rate limit holds for submissions
-    // and, apart, for uploads.
+    // and, apart, for uploads; uploadQuotaBytes bounds the bytes of runs kept per client address
+    // and day (0: no limit). The log hears when the database's disk fills up and when it takes
+    // writes again, once each.
     ScoreService(std::vector<std::unique_ptr<ScoreStore>> stores,
                  std::vector<std::unique_ptr<ScoreStore>> verifierStores, Clock clock, Metrics& metrics,
-                 const RateLimit& limit, const VerifierConfig& verifier);
+                 const RateLimit& limit, const VerifierConfig& verifier, std::int64_t uploadQuotaBytes, Log log);
 
     // On the network thread only.
     Routed Route(Request request);
@@ -62,8 +66,10 @@ public:
 private:
     Reply Submit(const std::string& query, ScoreStore& store);
     Reply Health(ScoreStore& store);
-    // Runs a store call; a database failure is counted and answered 503.
-    Reply Guarded(ScoreStore& store, const std::function<Reply(ScoreStore&)>& call);
+    enum class Access { Read, Write };
+    // Runs a store call; a database failure is counted and answered 503. A full disk is logged
+    // when first met, and a write that succeeds again after it too.
+    Reply Guarded(ScoreStore& store, const std::function<Reply(ScoreStore&)>& call, Access access = Access::Read);
 
     std::vector<std::unique_ptr<ScoreStore>> stores_;
     std::vector<std::unique_ptr<ScoreStore>> verifierStores_;
@@ -72,6 +78,9 @@ private:
     RateLimit limit_;
     RateLimit uploadLimit_;
     Verifier verifier_;
+    std::int64_t uploadQuotaBytes_;
+    Log log_;
+    std::atomic<bool> diskFull_{false};
 };
 
 std::string_view ReasonPhrase(int status);

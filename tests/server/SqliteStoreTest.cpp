@@ -48,7 +48,8 @@ TEST_F(SqliteStoreTest, AFileFromBeforeTheCountsAndTheReplaysGetsThemWhenFirstOp
     EXPECT_EQ(tables.top[0][0].name, "Ann          ");
 
     // A run backing a score the file held before verifies it.
-    UploadedReplay run{"20240101000000001", 1, "Ann", 300, 600, ReplayVerdict::Valid, "", "1.0.0", 4000, "run"};
+    UploadedReplay run{"20240101000000001", 1, "Ann", 300, 600, ReplayVerdict::Valid, "", "1.0.0", 4000, "run",
+                       1, "", "", ""};
     EXPECT_TRUE(store.AddReplay(run).verifiedBest);
     SqliteStore verified(Path(), Ranking::VerifiedOnly);
     EXPECT_EQ(verified.Tables().players, (std::array<int, kDifficulties>{1, 0, 0}));
