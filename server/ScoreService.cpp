@@ -16,6 +16,15 @@ Reply Refuse(int status, std::string note) {
     return {status, std::string(ReasonPhrase(status)) + "\n", std::move(note)};
 }
 
+bool Writable(ScoreStore& store) {
+    try {
+        store.Check();
+        return true;
+    } catch (const StoreError&) {
+        return false;
+    }
+}
+
 std::int64_t MonotonicMillis() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -121,7 +130,9 @@ Reply ScoreService::Health(ScoreStore& store) {
 Reply ScoreService::Guarded(ScoreStore& store, const std::function<Reply(ScoreStore&)>& call, Access access) {
     try {
         Reply reply = call(store);
-        if (access == Access::Write && diskFull_.exchange(false) && log_)
+        // A small write may still fit while the disk is full: only the store's own check says
+        // whether there is space again.
+        if (access == Access::Write && diskFull_ && Writable(store) && diskFull_.exchange(false) && log_)
             log_("database: takes writes again (" + store.Location() + ")");
         return reply;
     } catch (const StoreError& error) {
