@@ -382,3 +382,111 @@ TEST_F(ReplayUploadTest, InvalidRunsKeepOnlyASmallRecordHoweverLargeAndMany) {
     }
     EXPECT_LT(databaseBytes() - before, 4u << 20) << "100 uploads of 3 to 4 MiB each";
 }
+
+TEST_F(ReplayUploadTest, AnAddressPastItsDayOfRunsKeptWaitsWhileOthersAreServed) {
+    // 127.0.0.1 has had 2 MiB of runs kept today (and tomorrow, should the test cross midnight).
+    {
+        scoreserver::SqliteStore store((dir_ / "quota.sqlite").string());
+        std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+        for (std::int64_t day : {0, 1}) {
+            scoreserver::UploadedReplay earlier;
+            earlier.identity = "20240101000000001";
+            earlier.difficulty = 1;
+            earlier.verdict = scoreserver::ReplayVerdict::Valid;
+            earlier.received = now + day * scoreserver::kMillisPerDay;
+            earlier.bytes = std::string(2 << 20, 'r');
+            earlier.bytesHash = "earlier run " + std::to_string(day);
+            earlier.client = "127.0.0.1";
+            store.AddReplay(earlier);
+        }
+    }
+    std::unique_ptr<ServerProcess> server = Start("quota", {"--upload-quota", "2"});
+    int port = server->Port();
+    std::string refused = UploadRun(port, Run().bytes);
+    EXPECT_EQ(StatusOf(refused), 429) << refused;
+    size_t retry = refused.find("\r\nRetry-After: ");
+    ASSERT_NE(retry, std::string::npos) << refused;
+    long seconds = std::stol(refused.substr(retry + 15));
+    EXPECT_GT(seconds, 0);
+    EXPECT_LE(seconds, 86401);
+
+    std::string request = "POST /api/replays HTTP/1.0\r\nContent-Length: " + std::to_string(Run().bytes.size()) +
+                          "\r\n\r\n" + Run().bytes;
+    std::string served = ExchangeFrom("127.0.0.2", port, request);
+    EXPECT_EQ(StatusOf(served), 200) << served;
+    EXPECT_EQ(json::parse(BodyOf(served))["valid"], true);
+}
+
+namespace {
+
+// A small filesystem of the test's own, mounted over a folder; unmounted when done.
+class SmallDisk {
+public:
+    SmallDisk(const std::filesystem::path& folder, const char* size) : folder_(folder) {
+        std::filesystem::create_directories(folder);
+        std::string options = std::string("size=") + size;
+        mounted_ = mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+        if (!mounted_) error_ = std::strerror(errno);
+    }
+    ~SmallDisk() {
+        if (mounted_) umount2(folder_.c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool Mounted() const { return mounted_; }
+    const std::string& Error() const { return error_; }
+
+    // Writes the file until the disk has no room left.
+    void Fill(const std::filesystem::path& file) const {
+        std::ofstream out(file, std::ios::binary);
+        const std::string block(64 << 10, 'f');
+        while (out.write(block.data(), static_cast<std::streamsize>(block.size())) && out.flush()) {
+        }
+    }
+
+private:
+    std::filesystem::path folder_;
+    bool mounted_ = false;
+    std::string error_;
+};
+
+}  // namespace
+
+TEST_F(ReplayUploadTest, AFullDiskFailsTheHealthCheckIsLoggedOnceAndPasses) {
+    SmallDisk disk(dir_ / "disk", "8m");
+    if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (" << disk.Error() << "): needs root";
+    std::filesystem::path log = dir_ / "full.log";
+    auto server = std::make_unique<ServerProcess>(dir_ / "disk" / "scores.sqlite", log);
+    int port = server->Port();
+    ASSERT_GT(port, 0) << ReadFile(log);
+    const std::string health = "GET /healthz HTTP/1.0\r\n\r\n";
+    Submit(port, Run().identity, Run().score);
+    ASSERT_EQ(Upload(port, Run().bytes).first, 200);
+    EXPECT_EQ(StatusOf(Exchange(port, health)), 200);
+
+    disk.Fill(dir_ / "disk" / "filler");
+    EXPECT_EQ(StatusOf(Exchange(port, health)), 503);
+    // Whatever still fits is kept and answered; the rest is refused until there is room.
+    for (int i = 0; i < 20; ++i) {
+        std::string identity = "20240301000000" + std::to_string(100 + i);
+        int status = StatusOf(Exchange(port, GameRequest(GameScore(identity, "Filler       ", 1000 + i))));
+        EXPECT_TRUE(status == 200 || status == 503) << status;
+    }
+    EXPECT_EQ(StatusOf(Exchange(port, health)), 503);
+
+    std::filesystem::remove(dir_ / "disk" / "filler");
+    EXPECT_EQ(StatusOf(Exchange(port, health)), 200);
+    std::string answer = Submit(port, "20240301000000999", 5);
+    EXPECT_NE(answer.find("{Runner{" + std::to_string(Run().score) + "{"), std::string::npos) << answer;
+    EXPECT_EQ(Get(port, "/api/player/" + Run().identity)["bests"][0]["verified"], true);
+    EXPECT_EQ(server->Stop(), 0);
+
+    std::string text = ReadFile(log);
+    size_t full = 0;
+    for (size_t at = 0; (at = text.find("answering 503 until there is space again", at)) != std::string::npos; ++at)
+        ++full;
+    EXPECT_EQ(full, 1u) << text;
+    EXPECT_NE(text.find("database: takes writes again"), std::string::npos) << text;
+}
