@@ -155,7 +155,7 @@ Reply UploadReplay(std::string_view body, const UploadContext& context, ScoreSto
     std::string note = "replay " + std::to_string(filed.id) + " of " + *identity + " difficulty " +
                        std::to_string(header.difficulty) + ": " +
                        (filed.copied   ? "valid, a copy of another player's run"
-                        : answer.valid ? std::string(filed.verifiedBest ? "valid, score verified" : "valid")
+                        : answer.valid ? std::string(filed.verifiedBest ? "valid, best verified" : "valid")
                                        : "not verified: " + upload.reason);
     return VerdictReply(200, answer, std::move(note));
 }
