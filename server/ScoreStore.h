@@ -7,18 +7,17 @@
 // identity. Scores of 0 or below hold no place. The number of players ranked per difficulty is
 // kept in the same transaction as the scores, so no answer ever counts rows.
 //
-// Uploaded replays are kept beside the scores. A best score is verified when a valid replay of
-// the same identity and difficulty played again to exactly that score, whichever of the two
-// arrived first. Each best keeps its verified score apart: a higher claim leaves the best
-// unverified until its own replay arrives, but never takes the verified score's place, so with
-// Ranking::VerifiedOnly a forged claim cannot push a player out. A valid run scoring above the
-// verified score becomes the verified score whatever was claimed (raising the best when it is
-// below), so a forged claim cannot freeze it either; the count beside a verified score is the
-// run's own. A run counts for one player: a valid run whose input (its fingerprint) another
-// identity uploaded first verifies nothing and is filed as a copy. Only valid runs keep their
-// bytes; the others keep a record of a few hundred bytes. Per identity and difficulty the store
-// keeps the replay of the verified score and the kRecentReplays latest uploads, and drops the
-// rest; the bytes of runs kept are counted per client address and day.
+// Uploaded replays are kept beside the scores. Each best keeps its verified score apart: the
+// score a valid replay of the same identity and difficulty played again to, with the replay's own
+// count. A claim verifies when such a replay of exactly its score arrived before it; a replay
+// verifies whenever it scores above the verified score, whatever was claimed (raising the best
+// when it is below). So a higher claim leaves the best unverified until a run backs it, but never
+// takes the verified score's place nor freezes it: with Ranking::VerifiedOnly a forged claim
+// cannot push a player out. A run counts for one player: a valid run whose input (its
+// fingerprint) another identity uploaded first verifies nothing and is filed as a copy. Only
+// valid runs keep their bytes; the others keep a record of a few hundred bytes. Per identity and
+// difficulty the store keeps the replay of the verified score and the kRecentReplays latest
+// uploads, and drops the rest; the bytes of runs kept are counted per client address and day.
 #pragma once
 
 #include <array>
@@ -144,7 +143,8 @@ public:
     // Ranks offset+1 .. offset+limit of a difficulty (1..3); empty past the end.
     virtual std::vector<RankedEntry> Top(int difficulty, int offset, int limit) = 0;
     virtual std::optional<PlayerStanding> Player(std::string_view identity) = 0;
-    // Drops the identity, its scores and its replays; false when it was not there.
+    // Drops the identity, its scores, its replays and its runs' fingerprints; false when it was
+    // not there.
     virtual bool RemovePlayer(std::string_view identity) = 0;
     // In one transaction: keeps the upload (its bytes only when valid and not a copy), marks the
     // score it verifies, counts the bytes kept for its client and day, and drops what the
