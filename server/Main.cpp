@@ -1,5 +1,6 @@
 // orvanel-score-server: the HTTP server behind the game's online score tables, and the admin
 // commands a host runs beside it.
+#include <signal.h>
 #include <sqlite3.h>
 
 #include <chrono>
@@ -46,6 +47,9 @@ std::string DatabaseLocation(const Options& options) {
 }
 
 int Serve(const Options& options) {
+    // A write past the file-size limit fails with EFBIG, which the database reports like a full
+    // disk, rather than ending the server.
+    signal(SIGXFSZ, SIG_IGN);
     std::string location = DatabaseLocation(options);
     Ranking ranking = options.requireVerified ? Ranking::VerifiedOnly : Ranking::AllScores;
     std::vector<std::unique_ptr<ScoreStore>> stores, verifierStores;
@@ -56,7 +60,8 @@ int Serve(const Options& options) {
     metrics.Players(stores.front()->Tables().players);
     ScoreService service(std::move(stores), std::move(verifierStores), NowMillis, metrics,
                          RateLimit(options.submissionsPerMinute, options.submissionBurst),
-                         RateLimit(options.lookupsPerMinute, options.lookupBurst), options.verifier);
+                         RateLimit(options.lookupsPerMinute, options.lookupBurst), options.verifier,
+                         static_cast<std::int64_t>(options.uploadQuotaMiB) << 20, PrintLine);
     HttpServer server(
         options.server, [&service](Request request) { return service.Route(std::move(request)); }, PrintLine,
         metrics);

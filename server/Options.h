@@ -20,6 +20,7 @@ struct Options {
     int lookupsPerMinute = 600;  // GETs of /api/ per client address; 0 for no limit
     int lookupBurst = 60;
     bool requireVerified = false;  // rank only scores a replay has verified
+    int uploadQuotaMiB = 64;       // bytes of runs kept per client address and day; 0 for no limit
     VerifierConfig verifier;
     bool help = false;
     bool version = false;

@@ -73,6 +73,40 @@ CREATE TABLE IF NOT EXISTS replays(
 );
 CREATE INDEX IF NOT EXISTS replays_run ON replays(identity, difficulty, verdict, score);
 
+-- What bounds the runs kept: only valid runs keep their bytes (those of earlier databases that
+-- verified nothing are dropped), each upload is found again by the hash of its bytes, the
+-- fingerprint of each valid run's input names the one identity it counts for, and the bytes kept
+-- are counted per client address and day.
+DO $$
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM information_schema.columns WHERE table_schema = current_schema()
+                   AND table_name = 'replays' AND column_name = 'bytes_hash') THEN
+        ALTER TABLE replays ADD COLUMN awards integer NOT NULL DEFAULT 0,
+                            ADD COLUMN size bigint NOT NULL DEFAULT 0,
+                            ADD COLUMN bytes_hash text NOT NULL DEFAULT '',
+                            ADD COLUMN client text NOT NULL DEFAULT '';
+        UPDATE replays SET size = length(bytes);
+        UPDATE replays SET bytes = ''::bytea WHERE verdict <> 'valid';
+        CREATE INDEX replays_bytes ON replays(bytes_hash);
+    END IF;
+END
+$$;
+CREATE TABLE IF NOT EXISTS run_prints(
+    fingerprint text PRIMARY KEY,
+    identity text NOT NULL
+);
+CREATE INDEX IF NOT EXISTS run_prints_identity ON run_prints(identity);
+CREATE TABLE IF NOT EXISTS kept_bytes(
+    day bigint NOT NULL,
+    client text NOT NULL,
+    bytes bigint NOT NULL,
+    PRIMARY KEY(day, client)
+);
+-- Earlier versions of the functions whose parameters changed.
+DROP FUNCTION IF EXISTS orvanel_mark_verified(text, integer, bigint);
+DROP FUNCTION IF EXISTS orvanel_add_replay(text, integer, text, integer, integer, text, text, text, bigint, bytea,
+                                           integer);
+
 -- Per difficulty the five best (a row with no name when nobody holds a place there), each row
 -- with the difficulty's player count; p_verified ranks each identity's verified score alone.
 CREATE OR REPLACE FUNCTION orvanel_board(p_verified boolean)
@@ -97,8 +131,11 @@ LANGUAGE sql STABLE AS $$
     ORDER BY d.difficulty, t.score DESC, t.achieved, t.identity
 $$;
 
--- The best's score verified by the replay; the identity counted among the verified once.
-CREATE OR REPLACE FUNCTION orvanel_mark_verified(p_identity text, p_difficulty integer, p_replay bigint)
+-- The run's score becomes the verified one, with the run's count; the best rises to it when
+-- below. A verified score equal to the best arrived when the best did. The identity is counted
+-- among the verified once.
+CREATE OR REPLACE FUNCTION orvanel_mark_verified(p_identity text, p_difficulty integer, p_score integer,
+                                                 p_awards integer, p_at bigint, p_replay bigint)
 RETURNS void
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -106,8 +143,11 @@ DECLARE
 BEGIN
     SELECT b.verified_replay IS NOT NULL INTO was_verified FROM bests b
         WHERE b.identity = p_identity AND b.difficulty = p_difficulty;
-    UPDATE bests b SET verified_score = b.score, verified_count = b.count, verified_achieved = b.achieved,
-                       verified_replay = p_replay
+    UPDATE bests b SET count = CASE WHEN b.score <= p_score THEN p_awards ELSE b.count END,
+                       achieved = CASE WHEN b.score < p_score THEN p_at ELSE b.achieved END,
+                       verified_achieved = CASE WHEN b.score = p_score THEN b.achieved ELSE p_at END,
+                       score = greatest(b.score, p_score),
+                       verified_score = p_score, verified_count = p_awards, verified_replay = p_replay
         WHERE b.identity = p_identity AND b.difficulty = p_difficulty;
     IF NOT was_verified THEN
         UPDATE player_counts c SET verified = c.verified + 1
@@ -125,6 +165,7 @@ DECLARE
     d integer;
     inserted boolean;
     run bigint;
+    run_awards integer;
 BEGIN
     -- Locks the identity's row even when the name is unchanged: one identity's submissions
     -- through several servers take turns.
@@ -146,44 +187,64 @@ BEGIN
                 WHERE c.difficulty = d AND c.slot = (hashtext(p_identity) & 15);
         END IF;
         -- Its replay may have come first.
-        SELECT r.id INTO run FROM replays r
+        SELECT r.id, r.awards INTO run, run_awards FROM replays r
             WHERE r.identity = p_identity AND r.difficulty = d AND r.verdict = 'valid' AND r.score = p_scores[d]
             ORDER BY r.id LIMIT 1;
         IF FOUND THEN
-            PERFORM orvanel_mark_verified(p_identity, d, run);
+            PERFORM orvanel_mark_verified(p_identity, d, p_scores[d], run_awards, p_now, run);
         END IF;
     END LOOP;
     RETURN QUERY SELECT * FROM orvanel_board(p_verified);
 END
 $$;
 
--- Keeps an upload, marks the best it verifies, and keeps of the identity's replays of that
--- difficulty only the verified one and the p_keep latest.
+-- Keeps an upload (its bytes only when valid and not a copy), marks the score it verifies, counts
+-- the bytes kept for its client and day, and keeps of the identity's replays of that difficulty
+-- only the verified one and the p_keep latest.
 CREATE OR REPLACE FUNCTION orvanel_add_replay(p_identity text, p_difficulty integer, p_name text, p_score integer,
                                               p_updates integer, p_verdict text, p_reason text,
-                                              p_game_version text, p_received bigint, p_bytes bytea, p_keep integer)
-RETURNS TABLE(id bigint, verified boolean)
+                                              p_game_version text, p_received bigint, p_bytes bytea, p_keep integer,
+                                              p_awards integer, p_fingerprint text, p_bytes_hash text,
+                                              p_client text, p_copied_reason text)
+RETURNS TABLE(id bigint, verified boolean, copied boolean)
 LANGUAGE plpgsql AS $$
 DECLARE
     run bigint;
-    best_score integer;
+    print_owner text;
+    is_copy boolean := false;
+    kept boolean;
     best_run bigint;
     best_verified_score integer;
     matches boolean := false;
 BEGIN
     PERFORM 1 FROM players p WHERE p.identity = p_identity FOR UPDATE;
+    IF p_verdict = 'valid' AND p_fingerprint <> '' THEN
+        -- The first identity to upload the input holds it, whichever transaction commits first.
+        INSERT INTO run_prints(fingerprint, identity) VALUES (p_fingerprint, p_identity) ON CONFLICT DO NOTHING;
+        SELECT f.identity INTO print_owner FROM run_prints f WHERE f.fingerprint = p_fingerprint;
+        is_copy := print_owner <> p_identity;
+    END IF;
+    kept := p_verdict = 'valid' AND NOT is_copy;
     INSERT INTO replays AS r(identity, difficulty, name, score, updates, verdict, reason, game_version, received,
-                             bytes)
-        VALUES (p_identity, p_difficulty, p_name, p_score, p_updates, p_verdict, p_reason, p_game_version,
-                p_received, p_bytes)
+                             bytes, awards, size, bytes_hash, client)
+        VALUES (p_identity, p_difficulty, p_name, p_score, p_updates,
+                CASE WHEN is_copy THEN 'copied' ELSE p_verdict END,
+                CASE WHEN is_copy THEN p_copied_reason ELSE p_reason END, p_game_version, p_received,
+                CASE WHEN kept THEN p_bytes ELSE ''::bytea END, p_awards, length(p_bytes), p_bytes_hash, p_client)
         RETURNING r.id INTO run;
-    IF p_verdict = 'valid' THEN
-        SELECT b.score, b.verified_replay, b.verified_score INTO best_score, best_run, best_verified_score
+    IF kept THEN
+        INSERT INTO kept_bytes AS k(day, client, bytes) VALUES (p_received / 86400000, p_client, length(p_bytes))
+            ON CONFLICT ON CONSTRAINT kept_bytes_pkey DO UPDATE SET bytes = k.bytes + excluded.bytes;
+        DELETE FROM kept_bytes k WHERE k.day < p_received / 86400000 - 1;
+        SELECT b.verified_replay, b.verified_score INTO best_run, best_verified_score
             FROM bests b WHERE b.identity = p_identity AND b.difficulty = p_difficulty FOR UPDATE;
-        matches := FOUND AND best_score = p_score;
-        -- A score verified by an earlier run keeps that run.
-        IF matches AND (best_run IS NULL OR best_verified_score < p_score) THEN
-            PERFORM orvanel_mark_verified(p_identity, p_difficulty, run);
+        IF FOUND THEN
+            -- A score verified by an earlier run keeps that run.
+            IF best_run IS NULL OR best_verified_score < p_score THEN
+                PERFORM orvanel_mark_verified(p_identity, p_difficulty, p_score, p_awards, p_received, run);
+                best_verified_score := p_score;
+            END IF;
+            matches := best_verified_score = p_score;
         END IF;
     END IF;
     DELETE FROM replays r WHERE r.identity = p_identity AND r.difficulty = p_difficulty
@@ -191,7 +252,7 @@ BEGIN
                          ORDER BY k.id DESC LIMIT p_keep)
         AND r.id IS DISTINCT FROM (SELECT b.verified_replay FROM bests b
                                    WHERE b.identity = p_identity AND b.difficulty = p_difficulty);
-    RETURN QUERY SELECT run, matches;
+    RETURN QUERY SELECT run, matches, is_copy;
 END
 $$;
 
@@ -265,6 +326,7 @@ BEGIN
     PERFORM 1 FROM players p WHERE p.identity = p_identity FOR UPDATE;
     known := FOUND;
     DELETE FROM replays r WHERE r.identity = p_identity;
+    DELETE FROM run_prints f WHERE f.identity = p_identity;
     DELETE FROM player_keys k WHERE k.identity = p_identity;
     known := known OR FOUND;
     IF NOT known THEN
@@ -310,7 +372,14 @@ std::vector<Statement> StatementsFor(Ranking ranking) {
         {"check_key", "SELECT orvanel_check_key($1, NULLIF($2, ''), NULLIF($3, '')::bigint)"},
         {"submit_checked", "SELECT * FROM orvanel_submit_checked($1, NULLIF($2, ''), NULLIF($3, '')::bigint, $4, $5, "
                            "$6, $7, " + verified + ")"},
-        {"add_replay", "SELECT * FROM orvanel_add_replay($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)"},
+        {"add_replay",
+         "SELECT * FROM orvanel_add_replay($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16)"},
+        {"find_upload",
+         "SELECT r.id, r.identity, r.difficulty, r.verdict, r.score, r.updates, r.reason, "
+         "coalesce(b.verified_replay IS NOT NULL AND b.verified_score = r.score, false) FROM replays r "
+         "LEFT JOIN bests b ON b.identity = r.identity AND b.difficulty = r.difficulty WHERE r.bytes_hash = $1 "
+         "ORDER BY r.id DESC LIMIT 1"},
+        {"kept_bytes", "SELECT coalesce((SELECT bytes FROM kept_bytes WHERE day = $1 AND client = $2), 0)"},
         // Read in binary: the file as it is, the rest as text.
         {"replay", "SELECT name, difficulty::text, bytes FROM replays WHERE id = $1 AND verdict = 'valid'"},
         // A hot standby answers but takes no writes.
@@ -561,11 +630,28 @@ bool PostgresStore::RemovePlayer(std::string_view identity) {
 FiledReplay PostgresStore::AddReplay(const UploadedReplay& replay) {
     Call call{{replay.identity, std::to_string(replay.difficulty), replay.name, std::to_string(replay.score),
                std::to_string(replay.updates), VerdictText(replay.verdict), replay.reason, replay.gameVersion,
-               std::to_string(replay.received), replay.bytes, std::to_string(kRecentReplays)},
+               std::to_string(replay.received), replay.bytes, std::to_string(kRecentReplays),
+               std::to_string(replay.awards), replay.fingerprint, replay.bytesHash, replay.client,
+               std::string(kCopiedReason)},
               9};
     Result filed = Run("add_replay", call);
     if (filed.Rows() != 1) Fail("no row from orvanel_add_replay");
-    return {filed.Integer(0, 0), filed.Text(0, 1) == "t"};
+    return {filed.Integer(0, 0), filed.Text(0, 1) == "t", filed.Text(0, 2) == "t"};
+}
+
+std::optional<FiledVerdict> PostgresStore::FindUpload(std::string_view bytesHash) {
+    Result rows = Run("find_upload", {std::string(bytesHash)});
+    if (rows.Rows() != 1) return std::nullopt;
+    std::optional<ReplayVerdict> verdict = VerdictNamed(rows.Text(0, 3));
+    if (!verdict) return std::nullopt;
+    bool verifiedBest = *verdict == ReplayVerdict::Valid && rows.Text(0, 7) == "t";
+    return FiledVerdict{rows.Integer(0, 0), rows.Text(0, 1), rows.Int(0, 2),  *verdict,
+                        rows.Int(0, 4),     rows.Int(0, 5),  rows.Text(0, 6), verifiedBest};
+}
+
+std::int64_t PostgresStore::KeptBytes(std::string_view client, std::int64_t day) {
+    Result rows = Run("kept_bytes", {std::to_string(day), std::string(client)});
+    return rows.Rows() == 1 ? rows.Integer(0, 0) : 0;
 }
 
 std::optional<ReplayDownload> PostgresStore::Replay(std::int64_t id) {

@@ -35,6 +35,8 @@ public:
     KeyCheck CheckKey(std::string_view identity, const std::optional<Signer>& signer) override;
     CheckedTables SubmitChecked(const Submission& submission, const std::optional<Signer>& signer,
                                 std::int64_t nowMillis) override;
+    std::optional<FiledVerdict> FindUpload(std::string_view bytesHash) override;
+    std::int64_t KeptBytes(std::string_view client, std::int64_t day) override;
     std::optional<ReplayDownload> Replay(std::int64_t id) override;
     void Check() override;
     const std::string& Location() const override { return location_; }

@@ -42,6 +42,13 @@ std::optional<ClaimBody> ReadClaimBody(std::string_view body) {
     }
     claim.query = body.substr(newline + 1);
     return claim;
+bool Writable(ScoreStore& store) {
+    try {
+        store.Check();
+        return true;
+    } catch (const StoreError&) {
+        return false;
+    }
 }
 
 std::int64_t MonotonicMillis() {
@@ -53,7 +60,8 @@ std::int64_t MonotonicMillis() {
 
 ScoreService::ScoreService(std::vector<std::unique_ptr<ScoreStore>> stores,
                            std::vector<std::unique_ptr<ScoreStore>> verifierStores, Clock clock, Metrics& metrics,
-                           const RateLimit& limit, const RateLimit& lookupLimit, const VerifierConfig& verifier)
+                           const RateLimit& limit, const RateLimit& lookupLimit, const VerifierConfig& verifier,
+                           std::int64_t uploadQuotaBytes, Log log)
     : stores_(std::move(stores)),
       verifierStores_(std::move(verifierStores)),
       clock_(std::move(clock)),
@@ -61,7 +69,9 @@ ScoreService::ScoreService(std::vector<std::unique_ptr<ScoreStore>> stores,
       limit_(limit),
       uploadLimit_(limit),
       lookupLimit_(lookupLimit),
-      verifier_(verifier) {}
+      verifier_(verifier),
+      uploadQuotaBytes_(uploadQuotaBytes),
+      log_(std::move(log)) {}
 
 Routed ScoreService::Route(Request request) {
     std::optional<RequestHead> head = ParseRequestHead(request.head);
@@ -75,11 +85,15 @@ Routed ScoreService::Route(Request request) {
             limited.retryAfterSeconds = retryAfter;
             return {limited, {}};
         }
-        auto verify = [this, body = std::move(request.body),
-                       signature = SignatureHeadersOf(request.head)](size_t verifier) {
-            return Guarded(*verifierStores_.at(verifier), [&](ScoreStore& s) {
-                return UploadReplay(body, signature, s, verifier_, metrics_, clock_());
-            });
+        auto verify = [this, body = std::move(request.body), signature = SignatureHeadersOf(request.head),
+                       client = std::move(request.client)](size_t verifier) {
+            return Guarded(
+                *verifierStores_.at(verifier),
+                [&](ScoreStore& s) {
+                    return UploadReplay(body, signature, {client, clock_(), uploadQuotaBytes_}, s, verifier_,
+                                        metrics_);
+                },
+                Access::Write);
         };
         return {{}, std::move(verify), true};
     }
@@ -147,24 +161,27 @@ Reply ScoreService::Submit(const std::string& query, const std::optional<Signer>
     if (!score) return Refuse(400, "missing Score");
     std::optional<Submission> submission = DecodeSubmission(*score);
     if (!submission) return Refuse(400, "invalid Score text");
-    return Guarded(store, [&](ScoreStore& s) {
-        CheckedTables checked = s.SubmitChecked(*submission, signer, clock_());
-        std::string note = (signer ? "signed claim of identity " : "identity ") + submission->identity;
-        switch (checked.check) {
-            case KeyCheck::Open:
-            case KeyCheck::Accepted: break;
-            case KeyCheck::Bound:
-                // The game still shows the tables; only the player's key may change its entry.
-                note += ": unsigned for an identity bound to a key, nothing changed";
-                break;
-            case KeyCheck::OtherKey:
-                return RefuseWith(403, "this player's claims must be signed by the player's key", note);
-            case KeyCheck::Stale:
-                return RefuseWith(409, "a later claim of this player was accepted already", note);
-        }
-        metrics_.Players(checked.tables.players);
-        return Reply{200, AnswerText(checked.tables), note};
-    });
+    return Guarded(
+        store,
+        [&](ScoreStore& s) {
+            CheckedTables checked = s.SubmitChecked(*submission, signer, clock_());
+            std::string note = (signer ? "signed claim of identity " : "identity ") + submission->identity;
+            switch (checked.check) {
+                case KeyCheck::Open:
+                case KeyCheck::Accepted: break;
+                case KeyCheck::Bound:
+                    // The game still shows the tables; only the player's key may change its entry.
+                    note += ": unsigned for an identity bound to a key, nothing changed";
+                    break;
+                case KeyCheck::OtherKey:
+                    return RefuseWith(403, "this player's claims must be signed by the player's key", note);
+                case KeyCheck::Stale:
+                    return RefuseWith(409, "a later claim of this player was accepted already", note);
+            }
+            metrics_.Players(checked.tables.players);
+            return Reply{200, AnswerText(checked.tables), note};
+        },
+        Access::Write);
 }
 
 Reply ScoreService::Claim(const std::string& body, const SignatureHeaders& headers, ScoreStore& store) {
@@ -177,18 +194,32 @@ Reply ScoreService::Claim(const std::string& body, const SignatureHeaders& heade
 }
 
 Reply ScoreService::Health(ScoreStore& store) {
-    return Guarded(store, [](ScoreStore& s) {
-        s.Check();
-        return Reply{200, "ok\n", "healthy"};
-    });
+    return Guarded(
+        store,
+        [](ScoreStore& s) {
+            s.Check();
+            return Reply{200, "ok\n", "healthy"};
+        },
+        Access::Write);
 }
 
-Reply ScoreService::Guarded(ScoreStore& store, const std::function<Reply(ScoreStore&)>& call) {
+Reply ScoreService::Guarded(ScoreStore& store, const std::function<Reply(ScoreStore&)>& call, Access access) {
     try {
-        return call(store);
+        Reply reply = call(store);
+        // A small write may still fit while the disk is full: only the store's own check says
+        // whether there is space again.
+        if (access == Access::Write && diskFull_ && Writable(store) && diskFull_.exchange(false) && log_)
+            log_("database: takes writes again (" + store.Location() + ")");
+        return reply;
     } catch (const StoreError& error) {
         metrics_.DatabaseError();
-        Reply failed = Refuse(503, std::string("database: ") + error.what());
+        std::string_view what = error.what();
+        bool full = what.find("disk is full") != std::string_view::npos ||
+                    what.find("No space left on device") != std::string_view::npos;
+        // Every request fails alike while the disk is full: the log says so once, not per request.
+        if (full && !diskFull_.exchange(true) && log_)
+            log_("database: " + std::string(what) + "; answering 503 until there is space again");
+        Reply failed = Refuse(503, full ? "database full" : "database: " + std::string(what));
         failed.retryAfterSeconds = 5;
         return failed;
     }

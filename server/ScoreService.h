@@ -8,6 +8,7 @@
 // claims signed by it, and its unsigned submissions are answered with the tables alone.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -49,11 +50,15 @@ struct Routed {
 class ScoreService {
 public:
     using Clock = std::function<std::int64_t()>;  // milliseconds since 1970
+    using Log = std::function<void(const std::string& line)>;
     // One store per database worker, and one per verifier. The rate limit holds for submissions
-    // and, apart, for uploads; lookupLimit for the JSON interface and downloads (GET /api/...).
+    // and, apart, for uploads; lookupLimit for the JSON interface and downloads (GET /api/...);
+    // uploadQuotaBytes bounds the bytes of runs kept per client address and day (0: no limit).
+    // The log hears when the database's disk fills up and when it takes writes again, once each.
     ScoreService(std::vector<std::unique_ptr<ScoreStore>> stores,
                  std::vector<std::unique_ptr<ScoreStore>> verifierStores, Clock clock, Metrics& metrics,
-                 const RateLimit& limit, const RateLimit& lookupLimit, const VerifierConfig& verifier);
+                 const RateLimit& limit, const RateLimit& lookupLimit, const VerifierConfig& verifier,
+                 std::int64_t uploadQuotaBytes, Log log);
 
     // On the network thread only.
     Routed Route(Request request);
@@ -69,8 +74,10 @@ private:
     // POST /api/claims: a signed submission.
     Reply Claim(const std::string& body, const SignatureHeaders& headers, ScoreStore& store);
     Reply Health(ScoreStore& store);
-    // Runs a store call; a database failure is counted and answered 503.
-    Reply Guarded(ScoreStore& store, const std::function<Reply(ScoreStore&)>& call);
+    enum class Access { Read, Write };
+    // Runs a store call; a database failure is counted and answered 503. A full disk is logged
+    // when first met, and a write that succeeds again after it too.
+    Reply Guarded(ScoreStore& store, const std::function<Reply(ScoreStore&)>& call, Access access = Access::Read);
 
     std::vector<std::unique_ptr<ScoreStore>> stores_;
     std::vector<std::unique_ptr<ScoreStore>> verifierStores_;
@@ -80,6 +87,9 @@ private:
     RateLimit uploadLimit_;
     RateLimit lookupLimit_;
     Verifier verifier_;
+    std::int64_t uploadQuotaBytes_;
+    Log log_;
+    std::atomic<bool> diskFull_{false};
 };
 
 std::string_view ReasonPhrase(int status);

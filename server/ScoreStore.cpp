@@ -65,9 +65,17 @@ const char* VerdictText(ReplayVerdict verdict) {
     switch (verdict) {
         case ReplayVerdict::Valid: return "valid";
         case ReplayVerdict::Invalid: return "invalid";
+        case ReplayVerdict::Copied: return "copied";
         case ReplayVerdict::OtherVersion: break;
     }
     return "other-version";
+}
+
+std::optional<ReplayVerdict> VerdictNamed(std::string_view text) {
+    for (ReplayVerdict verdict :
+         {ReplayVerdict::Valid, ReplayVerdict::Invalid, ReplayVerdict::OtherVersion, ReplayVerdict::Copied})
+        if (text == VerdictText(verdict)) return verdict;
+    return std::nullopt;
 }
 
 }  // namespace scoreserver

@@ -7,13 +7,17 @@
 // identity. Scores of 0 or below hold no place. The number of players ranked per difficulty is
 // kept in the same transaction as the scores, so no answer ever counts rows.
 //
-// Uploaded replays are kept beside the scores. A best score is verified when a valid replay of
-// the same identity and difficulty played again to exactly that score, whichever of the two
-// arrived first. Each best keeps its verified score apart: a higher claim leaves the best
-// unverified until its own replay arrives, but never takes the verified score's place, so with
-// Ranking::VerifiedOnly a forged claim cannot push a player out. Per identity and difficulty
-// the store keeps the replay of the verified score and the kRecentReplays latest uploads, and
-// drops the rest.
+// Uploaded replays are kept beside the scores. Each best keeps its verified score apart: the
+// score a valid replay of the same identity and difficulty played again to, with the replay's own
+// count. A claim verifies when such a replay of exactly its score arrived before it; a replay
+// verifies whenever it scores above the verified score, whatever was claimed (raising the best
+// when it is below). So a higher claim leaves the best unverified until a run backs it, but never
+// takes the verified score's place nor freezes it: with Ranking::VerifiedOnly a forged claim
+// cannot push a player out. A run counts for one player: a valid run whose input (its
+// fingerprint) another identity uploaded first verifies nothing and is filed as a copy. Only
+// valid runs keep their bytes; the others keep a record of a few hundred bytes. Per identity and
+// difficulty the store keeps the replay of the verified score and the kRecentReplays latest
+// uploads, and drops the rest; the bytes of runs kept are counted per client address and day.
 #pragma once
 
 #include <array>
@@ -69,9 +73,14 @@ enum class Ranking { AllScores, VerifiedOnly };
 
 inline constexpr int kRecentReplays = 3;
 
-enum class ReplayVerdict { Valid, Invalid, OtherVersion };
-// As both stores keep it: "valid", "invalid" or "other-version".
+// Copied: valid, but another identity uploaded the same input first.
+enum class ReplayVerdict { Valid, Invalid, OtherVersion, Copied };
+// As both stores keep it: "valid", "invalid", "other-version" or "copied".
 const char* VerdictText(ReplayVerdict verdict);
+std::optional<ReplayVerdict> VerdictNamed(std::string_view text);
+
+// The reason a copied run is filed with.
+inline constexpr std::string_view kCopiedReason = "the run was first uploaded by another player";
 
 struct UploadedReplay {
     std::string identity;
@@ -83,13 +92,32 @@ struct UploadedReplay {
     std::string reason;  // empty when valid
     std::string gameVersion;
     std::int64_t received = 0;  // milliseconds since 1970
-    std::string bytes;          // the file as uploaded
+    std::string bytes;          // the file as uploaded; kept only when valid
+    int awards = 0;             // the score's companion count, played again when valid
+    std::string fingerprint;    // RunFingerprint of a valid run's input; "" when unknown
+    std::string bytesHash;      // BytesHash of the file
+    std::string client;         // the address it came from
 };
 
 struct FiledReplay {
     std::int64_t id = 0;
-    bool verifiedBest = false;  // the identity's best score for the difficulty is this run's
+    bool verifiedBest = false;  // the identity's verified score for the difficulty is this run's
+    bool copied = false;        // filed as a copy: another identity uploaded its input first
 };
+
+// An upload as filed, found by the hash of its bytes.
+struct FiledVerdict {
+    std::int64_t id = 0;
+    std::string identity;
+    int difficulty = 0;
+    ReplayVerdict verdict = ReplayVerdict::Invalid;
+    int score = 0;
+    int updates = 0;
+    std::string reason;
+    bool verifiedBest = false;  // as FiledReplay's, as the tables stand now
+};
+
+inline constexpr std::int64_t kMillisPerDay = 86400000;
 
 struct ReplayDownload {
     std::string name;
@@ -136,11 +164,17 @@ public:
     // Ranks offset+1 .. offset+limit of a difficulty (1..3); empty past the end.
     virtual std::vector<RankedEntry> Top(int difficulty, int offset, int limit) = 0;
     virtual std::optional<PlayerStanding> Player(std::string_view identity) = 0;
-    // Drops the identity, its scores, its replays and its key; false when it was not there.
+    // Drops the identity, its scores, its replays, its runs' fingerprints and its key; false when
+    // it was not there.
     virtual bool RemovePlayer(std::string_view identity) = 0;
-    // In one transaction: keeps the upload, marks the best it verifies and drops what the
+    // In one transaction: keeps the upload (its bytes only when valid and not a copy), marks the
+    // score it verifies, counts the bytes kept for its client and day, and drops what the
     // identity's replays of that difficulty no longer need.
     virtual FiledReplay AddReplay(const UploadedReplay& replay) = 0;
+    // The latest upload kept with these bytes (by BytesHash); nullopt when none is.
+    virtual std::optional<FiledVerdict> FindUpload(std::string_view bytesHash) = 0;
+    // The bytes of runs kept from the client address on the UTC day (milliseconds / kMillisPerDay).
+    virtual std::int64_t KeptBytes(std::string_view client, std::int64_t day) = 0;
     // A stored valid replay; nullopt for any other id.
     virtual std::optional<ReplayDownload> Replay(std::int64_t id) = 0;
     // In one transaction: checks the signer against the key the identity is bound to, binding an

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <thread>
 
+#include <sys/statvfs.h>
+
 namespace scoreserver {
 
 namespace {
@@ -80,6 +82,36 @@ CREATE TABLE player_keys(
 PRAGMA user_version = 2;
 )sql";
 
+// What bounds the runs kept: only valid runs keep their bytes (those of earlier files that
+// verified nothing are dropped), each upload is found again by the hash of its bytes, the
+// fingerprint of each valid run's input names the one identity it counts for, and the bytes
+// kept are counted per client address and day.
+const char* const kBoundedRuns = R"sql(
+ALTER TABLE replays ADD COLUMN awards INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE replays ADD COLUMN size INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE replays ADD COLUMN bytes_hash TEXT NOT NULL DEFAULT '';
+ALTER TABLE replays ADD COLUMN client TEXT NOT NULL DEFAULT '';
+UPDATE replays SET size = length(bytes);
+UPDATE replays SET bytes = x'' WHERE verdict <> 'valid';
+CREATE INDEX replays_bytes ON replays(bytes_hash);
+CREATE TABLE run_prints(
+    fingerprint TEXT PRIMARY KEY,
+    identity TEXT NOT NULL
+) WITHOUT ROWID;
+CREATE INDEX run_prints_identity ON run_prints(identity);
+CREATE TABLE kept_bytes(
+    day INTEGER NOT NULL,
+    client TEXT NOT NULL,
+    bytes INTEGER NOT NULL,
+    PRIMARY KEY(day, client)
+) WITHOUT ROWID;
+PRAGMA user_version = 3;
+)sql";
+
+// Less free space than this on the file's disk and the store says it cannot write: SQLite may
+// still fit a small write into pages it holds, while the next upload would fail.
+constexpr std::uint64_t kLeastFreeBytes = 1u << 20;
+
 const char* const kOrder = " ORDER BY $SCORE DESC, $ACHIEVED, b.identity ";
 
 // Rolls back unless committed, so a failure half way changes nothing.
@@ -125,6 +157,7 @@ void Migrate(SqliteDatabase& db) {
         version.Reset();
         if (was < 1) db.Execute(kVerifiedRuns);
         if (was < 2) db.Execute(kPlayerKeys);
+        if (was < 3) db.Execute(kBoundedRuns);
         db.Execute("COMMIT");
     } catch (const SqliteError&) {
         try {
@@ -226,19 +259,35 @@ SqliteStore::SqliteStore(const std::string& path, Ranking ranking)
       updateBest_(db_.Prepare("UPDATE bests SET score = ?3, count = ?4, achieved = ?5 "
                               "WHERE identity = ?1 AND difficulty = ?2")),
       countPlayer_(db_.Prepare("UPDATE ranked SET players = players + 1 WHERE difficulty = ?1")),
-      findValidRun_(db_.Prepare("SELECT id FROM replays WHERE identity = ?1 AND difficulty = ?2 AND "
+      findValidRun_(db_.Prepare("SELECT id, awards FROM replays WHERE identity = ?1 AND difficulty = ?2 AND "
                                 "verdict = 'valid' AND score = ?3 ORDER BY id LIMIT 1")),
-      markVerified_(db_.Prepare("UPDATE bests SET verified_score = score, verified_count = count, "
-                                "verified_achieved = achieved, verified_replay = ?3 "
-                                "WHERE identity = ?1 AND difficulty = ?2")),
+      // The run's score becomes the verified one, with the run's count; the best rises to it
+      // when below. A verified score equal to the best arrived when the best did.
+      markVerified_(db_.Prepare("UPDATE bests SET count = CASE WHEN score <= ?3 THEN ?4 ELSE count END, "
+                                "achieved = CASE WHEN score < ?3 THEN ?5 ELSE achieved END, "
+                                "verified_achieved = CASE WHEN score = ?3 THEN achieved ELSE ?5 END, "
+                                "score = max(score, ?3), verified_score = ?3, verified_count = ?4, "
+                                "verified_replay = ?6 WHERE identity = ?1 AND difficulty = ?2")),
       countVerified_(db_.Prepare("UPDATE ranked SET verified = verified + ?2 WHERE difficulty = ?1")),
       insertReplay_(db_.Prepare("INSERT INTO replays(identity, difficulty, name, score, updates, verdict, reason, "
-                                "game_version, received, bytes) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)")),
+                                "game_version, received, bytes, awards, size, bytes_hash, client) "
+                                "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)")),
       pruneReplays_(db_.Prepare(
           "DELETE FROM replays WHERE identity = ?1 AND difficulty = ?2 AND id NOT IN (SELECT id FROM replays "
           "WHERE identity = ?1 AND difficulty = ?2 ORDER BY id DESC LIMIT ?3) AND id IS NOT (SELECT verified_replay "
           "FROM bests WHERE identity = ?1 AND difficulty = ?2)")),
       replay_(db_.Prepare("SELECT name, difficulty, bytes FROM replays WHERE id = ?1 AND verdict = 'valid'")),
+      printOwner_(db_.Prepare("SELECT identity FROM run_prints WHERE fingerprint = ?1")),
+      insertPrint_(db_.Prepare("INSERT INTO run_prints(fingerprint, identity) VALUES(?1, ?2)")),
+      countKept_(db_.Prepare("INSERT INTO kept_bytes(day, client, bytes) VALUES(?1, ?2, ?3) "
+                             "ON CONFLICT(day, client) DO UPDATE SET bytes = bytes + excluded.bytes")),
+      forgetDays_(db_.Prepare("DELETE FROM kept_bytes WHERE day < ?1")),
+      keptBytes_(db_.Prepare("SELECT bytes FROM kept_bytes WHERE day = ?1 AND client = ?2")),
+      findUpload_(db_.Prepare(
+          "SELECT r.id, r.identity, r.difficulty, r.verdict, r.score, r.updates, r.reason, "
+          "b.verified_replay IS NOT NULL AND b.verified_score = r.score FROM replays r LEFT JOIN bests b "
+          "ON b.identity = r.identity AND b.difficulty = r.difficulty WHERE r.bytes_hash = ?1 "
+          "ORDER BY r.id DESC LIMIT 1")),
       top_(db_.Prepare(RankingSql("SELECT p.name, $SCORE, $COUNT, $ACHIEVED, $VERIFIED FROM bests b JOIN players p "
                                   "USING(identity) WHERE b.difficulty = ?1 AND $HELD" +
                                       std::string(kOrder) + "LIMIT 5",
@@ -259,6 +308,7 @@ SqliteStore::SqliteStore(const std::string& path, Ranking ranking)
       dropBests_(db_.Prepare("DELETE FROM bests WHERE identity = ?1")),
       dropPlayer_(db_.Prepare("DELETE FROM players WHERE identity = ?1")),
       dropReplays_(db_.Prepare("DELETE FROM replays WHERE identity = ?1")),
+      dropPrints_(db_.Prepare("DELETE FROM run_prints WHERE identity = ?1")),
       uncountPlayer_(db_.Prepare("UPDATE ranked SET players = players - 1 WHERE difficulty = ?1")),
       page_(db_.Prepare(
           RankingSql("SELECT b.identity, p.name, $SCORE, $COUNT, $ACHIEVED, $VERIFIED, $REPLAY FROM bests b "
@@ -351,17 +401,23 @@ void SqliteStore::WriteBests(const Submission& submission, std::int64_t nowMilli
         findValidRun_.Bind(1, submission.identity);
         findValidRun_.Bind(2, d);
         findValidRun_.Bind(3, best.score);
-        std::optional<std::int64_t> run;
-        if (findValidRun_.Step()) run = findValidRun_.Integer(0);
+        if (findValidRun_.Step()) {
+            std::int64_t run = findValidRun_.Integer(0);
+            int awards = static_cast<int>(findValidRun_.Integer(1));
+            findValidRun_.Reset();
+            MarkVerified(submission.identity, d, {best.score, awards, nowMillis, run}, verified);
+        }
         findValidRun_.Reset();
-        if (run) MarkVerified(submission.identity, d, *run, verified);
     }
 }
 
-void SqliteStore::MarkVerified(std::string_view identity, int difficulty, std::int64_t replay, bool wasVerified) {
+void SqliteStore::MarkVerified(std::string_view identity, int difficulty, const VerifiedRun& run, bool wasVerified) {
     markVerified_.Bind(1, identity);
     markVerified_.Bind(2, difficulty);
-    markVerified_.Bind(3, replay);
+    markVerified_.Bind(3, run.score);
+    markVerified_.Bind(4, run.awards);
+    markVerified_.Bind(5, run.at);
+    markVerified_.Bind(6, run.replay);
     Step(markVerified_);
     if (wasVerified) return;
     countVerified_.Bind(1, difficulty);
@@ -466,6 +522,8 @@ bool SqliteStore::RemovePlayer(std::string_view identity) {
     }
     dropReplays_.Bind(1, identity);
     Step(dropReplays_);
+    dropPrints_.Bind(1, identity);
+    Step(dropPrints_);
     dropKey_.Bind(1, identity);
     Step(dropKey_);
     bool removed = db_.Changes() > 0;
@@ -481,30 +539,60 @@ bool SqliteStore::RemovePlayer(std::string_view identity) {
 FiledReplay SqliteStore::AddReplay(const UploadedReplay& replay) {
     std::lock_guard<std::mutex> writer(shared_->writeLock);
     Transaction transaction(beginWrite_, commit_, rollback_);
+    FiledReplay filed;
+    bool valid = replay.verdict == ReplayVerdict::Valid;
+    if (valid && !replay.fingerprint.empty()) {
+        printOwner_.Bind(1, replay.fingerprint);
+        std::optional<std::string> owner;
+        if (printOwner_.Step()) owner = printOwner_.Text(0);
+        printOwner_.Reset();
+        filed.copied = owner && *owner != replay.identity;
+        if (!owner) {
+            insertPrint_.Bind(1, replay.fingerprint);
+            insertPrint_.Bind(2, replay.identity);
+            Step(insertPrint_);
+        }
+    }
+    bool kept = valid && !filed.copied;
     insertReplay_.Bind(1, replay.identity);
     insertReplay_.Bind(2, replay.difficulty);
     insertReplay_.Bind(3, replay.name);
     insertReplay_.Bind(4, replay.score);
     insertReplay_.Bind(5, replay.updates);
-    insertReplay_.Bind(6, VerdictText(replay.verdict));
-    insertReplay_.Bind(7, replay.reason);
+    insertReplay_.Bind(6, VerdictText(filed.copied ? ReplayVerdict::Copied : replay.verdict));
+    insertReplay_.Bind(7, filed.copied ? kCopiedReason : std::string_view(replay.reason));
     insertReplay_.Bind(8, replay.gameVersion);
     insertReplay_.Bind(9, replay.received);
-    insertReplay_.BindBlob(10, replay.bytes);
+    // An empty blob, not NULL: the view must point somewhere.
+    insertReplay_.BindBlob(10, kept ? std::string_view(replay.bytes) : std::string_view("", 0));
+    insertReplay_.Bind(11, replay.awards);
+    insertReplay_.Bind(12, static_cast<std::int64_t>(replay.bytes.size()));
+    insertReplay_.Bind(13, replay.bytesHash);
+    insertReplay_.Bind(14, replay.client);
     Step(insertReplay_);
-    FiledReplay filed{db_.LastInsertId(), false};
-    if (replay.verdict == ReplayVerdict::Valid) {
+    filed.id = db_.LastInsertId();
+    if (kept) {
+        std::int64_t day = replay.received / kMillisPerDay;
+        countKept_.Bind(1, day);
+        countKept_.Bind(2, replay.client);
+        countKept_.Bind(3, static_cast<std::int64_t>(replay.bytes.size()));
+        Step(countKept_);
+        forgetDays_.Bind(1, day - 1);
+        Step(forgetDays_);
+
         findBest_.Bind(1, replay.identity);
         findBest_.Bind(2, replay.difficulty);
         bool known = findBest_.Step();
-        bool matches = known && findBest_.Integer(0) == replay.score;
         bool verified = known && findBest_.Integer(1) != 0;
-        bool verifiedBelow = verified && findBest_.Integer(2) < replay.score;
+        std::int64_t verifiedScore = known ? findBest_.Integer(2) : 0;
         findBest_.Reset();
         // A score verified by an earlier run keeps that run.
-        if (matches && (!verified || verifiedBelow))
-            MarkVerified(replay.identity, replay.difficulty, filed.id, verified);
-        filed.verifiedBest = matches;
+        if (known && (!verified || verifiedScore < replay.score)) {
+            MarkVerified(replay.identity, replay.difficulty,
+                         {replay.score, replay.awards, replay.received, filed.id}, verified);
+            verifiedScore = replay.score;
+        }
+        filed.verifiedBest = known && verifiedScore == replay.score;
     }
     pruneReplays_.Bind(1, replay.identity);
     pruneReplays_.Bind(2, replay.difficulty);
@@ -512,6 +600,37 @@ FiledReplay SqliteStore::AddReplay(const UploadedReplay& replay) {
     Step(pruneReplays_);
     transaction.Commit();
     return filed;
+}
+
+std::optional<FiledVerdict> SqliteStore::FindUpload(std::string_view bytesHash) {
+    Transaction transaction(beginRead_, commit_, rollback_);
+    findUpload_.Bind(1, bytesHash);
+    std::optional<FiledVerdict> found;
+    if (findUpload_.Step()) {
+        std::optional<ReplayVerdict> verdict = VerdictNamed(findUpload_.Text(3));
+        if (verdict)
+            found = FiledVerdict{findUpload_.Integer(0),
+                                 findUpload_.Text(1),
+                                 static_cast<int>(findUpload_.Integer(2)),
+                                 *verdict,
+                                 static_cast<int>(findUpload_.Integer(4)),
+                                 static_cast<int>(findUpload_.Integer(5)),
+                                 findUpload_.Text(6),
+                                 *verdict == ReplayVerdict::Valid && findUpload_.Integer(7) != 0};
+    }
+    findUpload_.Reset();
+    transaction.Commit();
+    return found;
+}
+
+std::int64_t SqliteStore::KeptBytes(std::string_view client, std::int64_t day) {
+    Transaction transaction(beginRead_, commit_, rollback_);
+    keptBytes_.Bind(1, day);
+    keptBytes_.Bind(2, client);
+    std::int64_t bytes = keptBytes_.Step() ? keptBytes_.Integer(0) : 0;
+    keptBytes_.Reset();
+    transaction.Commit();
+    return bytes;
 }
 
 std::optional<ReplayDownload> SqliteStore::Replay(std::int64_t id) {
@@ -526,9 +645,17 @@ std::optional<ReplayDownload> SqliteStore::Replay(std::int64_t id) {
 }
 
 void SqliteStore::Check() {
-    std::lock_guard<std::mutex> writer(shared_->writeLock);
-    Transaction transaction(beginWrite_, commit_, rollback_);
-    Step(players_);
+    {
+        std::lock_guard<std::mutex> writer(shared_->writeLock);
+        Transaction transaction(beginWrite_, commit_, rollback_);
+        Step(players_);
+    }
+    std::filesystem::path folder = std::filesystem::absolute(db_.Path()).parent_path();
+    struct statvfs disk {};
+    if (statvfs(folder.c_str(), &disk) == 0 &&
+        static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize < kLeastFreeBytes)
+        throw SqliteError(db_.Path() + ": database or disk is full (less than " +
+                          std::to_string(kLeastFreeBytes >> 20) + " MiB free on " + folder.string() + ")");
 }
 
 void SqliteStore::Backup(const std::string& destination) {

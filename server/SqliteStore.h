@@ -27,6 +27,8 @@ public:
     KeyCheck CheckKey(std::string_view identity, const std::optional<Signer>& signer) override;
     CheckedTables SubmitChecked(const Submission& submission, const std::optional<Signer>& signer,
                                 std::int64_t nowMillis) override;
+    std::optional<FiledVerdict> FindUpload(std::string_view bytesHash) override;
+    std::int64_t KeptBytes(std::string_view client, std::int64_t day) override;
     std::optional<ReplayDownload> Replay(std::int64_t id) override;
     void Check() override;
     const std::string& Location() const override { return db_.Path(); }
@@ -41,9 +43,15 @@ private:
     void WriteBests(const Submission& submission, std::int64_t nowMillis);
     // Within a write transaction: CheckKey's work.
     KeyCheck CheckKeyIn(std::string_view identity, const std::optional<Signer>& signer);
-    // Makes the best's score verified by the replay; counts the identity among the verified
-    // unless it was already.
-    void MarkVerified(std::string_view identity, int difficulty, std::int64_t replay, bool wasVerified);
+    struct VerifiedRun {
+        int score = 0;
+        int awards = 0;
+        std::int64_t at = 0;  // when it arrived, milliseconds since 1970
+        std::int64_t replay = 0;
+    };
+    // Makes the run's score the verified one (and the best, when below); counts the identity
+    // among the verified unless it was already.
+    void MarkVerified(std::string_view identity, int difficulty, const VerifiedRun& run, bool wasVerified);
 
     class SharedFile;
 
@@ -52,8 +60,9 @@ private:
     SqliteStatement beginRead_, beginWrite_, commit_, rollback_;
     SqliteStatement setName_, findBest_, insertBest_, updateBest_, countPlayer_;
     SqliteStatement findValidRun_, markVerified_, countVerified_, insertReplay_, pruneReplays_, replay_;
+    SqliteStatement printOwner_, insertPrint_, countKept_, forgetDays_, keptBytes_, findUpload_;
     SqliteStatement top_, players_, name_, rankAbove_, bestsOf_, heldBy_;
-    SqliteStatement dropBests_, dropPlayer_, dropReplays_, uncountPlayer_, page_;
+    SqliteStatement dropBests_, dropPlayer_, dropReplays_, dropPrints_, uncountPlayer_, page_;
     SqliteStatement findKey_, bindKey_, setClaimTime_, dropKey_;
 };
 

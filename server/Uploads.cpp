@@ -5,6 +5,7 @@
 #include <span>
 
 #include "Api.h"
+#include "RunFingerprint.h"
 #include "replay/ReplayFile.h"
 
 namespace scoreserver {
@@ -40,10 +41,16 @@ std::optional<std::string> IdentityOf(std::int32_t idA, std::int32_t idB) {
     return std::string(text);
 }
 
+// The fingerprint of a run the verifier found valid, so read whole before; "" should it not read.
+std::string FingerprintOf(std::span<const std::uint8_t> bytes) {
+    replay::Decoded decoded = replay::Decode(bytes);
+    return decoded.recording ? RunFingerprint(*decoded.recording) : std::string();
+}
+
 }  // namespace
 
-Reply UploadReplay(std::string_view body, const SignatureHeaders& signature, ScoreStore& store, Verifier& verifier,
-                   Metrics& metrics, std::int64_t nowMillis) {
+Reply UploadReplay(std::string_view body, const SignatureHeaders& signature, const UploadContext& context,
+                   ScoreStore& store, Verifier& verifier, Metrics& metrics) {
     Signature signing = CheckSignature(signature, kRunContext, body);
     if (signing.kind == Signature::Kind::Refused) {
         Answer refused;
@@ -80,6 +87,30 @@ Reply UploadReplay(std::string_view body, const SignatureHeaders& signature, Sco
                             "replay of " + *identity + " refused: " + (signer ? "signed by another key" : "unsigned"));
     }
 
+    // The same bytes played again would give the same verdict; one of another game version is
+    // judged again, as the server's version may have changed since.
+    std::string bytesHash = BytesHash(body);
+    std::optional<FiledVerdict> filedBefore = store.FindUpload(bytesHash);
+    if (filedBefore && filedBefore->verdict != ReplayVerdict::OtherVersion && filedBefore->identity == *identity &&
+        filedBefore->difficulty == header.difficulty) {
+        answer.valid = filedBefore->verdict == ReplayVerdict::Valid || filedBefore->verdict == ReplayVerdict::Copied;
+        answer.score = filedBefore->score;
+        answer.updates = filedBefore->updates;
+        answer.reason = filedBefore->reason;
+        answer.verified = filedBefore->verifiedBest;
+        answer.replay = filedBefore->id;
+        return VerdictReply(200, answer, "replay " + std::to_string(filedBefore->id) + " of " + *identity +
+                                             " uploaded again: " + VerdictText(filedBefore->verdict));
+    }
+
+    std::int64_t day = context.nowMillis / kMillisPerDay;
+    if (context.quotaBytes > 0 && store.KeptBytes(context.client, day) >= context.quotaBytes) {
+        answer.reason = "this address has sent its day's share of runs; try again tomorrow";
+        Reply later = VerdictReply(429, answer, "replay quota of " + context.client + " used up for the day");
+        later.retryAfterSeconds = static_cast<int>(((day + 1) * kMillisPerDay - context.nowMillis) / 1000 + 1);
+        return later;
+    }
+
     VerifyOutcome outcome = verifier.Run(bytes);
     if (outcome.kind == VerifyOutcome::Kind::NotRun) {
         // The run may well be good: the game keeps it and sends it again later.
@@ -87,9 +118,19 @@ Reply UploadReplay(std::string_view body, const SignatureHeaders& signature, Sco
         later.retryAfterSeconds = 60;
         return later;
     }
-    UploadedReplay upload{*identity,      header.difficulty,      header.name,    header.score,
-                          answer.updates, ReplayVerdict::Invalid, outcome.reason, header.gameVersion,
-                          nowMillis,      std::string(body)};
+    UploadedReplay upload;
+    upload.identity = *identity;
+    upload.difficulty = header.difficulty;
+    upload.name = header.name;
+    upload.score = header.score;
+    upload.updates = answer.updates;
+    upload.reason = outcome.reason;
+    upload.gameVersion = header.gameVersion;
+    upload.received = context.nowMillis;
+    upload.bytes = body;
+    upload.awards = header.awards;
+    upload.bytesHash = bytesHash;
+    upload.client = context.client;
     Metrics::Verification counted = Metrics::Verification::Failed;
     if (outcome.kind == VerifyOutcome::Kind::Verdict) {
         const replay::Verdict& verdict = outcome.verdict;
@@ -109,7 +150,9 @@ Reply UploadReplay(std::string_view body, const SignatureHeaders& signature, Sco
             } else if (verdict.kind == replay::VerdictKind::Valid) {
                 upload.verdict = ReplayVerdict::Valid;
                 upload.score = verdict.score;
+                upload.awards = verdict.awards;
                 upload.updates = verdict.updates;
+                upload.fingerprint = FingerprintOf(bytes);
                 counted = Metrics::Verification::Valid;
             } else {
                 counted = Metrics::Verification::Invalid;
@@ -121,13 +164,14 @@ Reply UploadReplay(std::string_view body, const SignatureHeaders& signature, Sco
     answer.valid = upload.verdict == ReplayVerdict::Valid;
     answer.score = upload.score;
     answer.updates = upload.updates;
-    answer.reason = upload.reason;
+    answer.reason = filed.copied ? std::string(kCopiedReason) : upload.reason;
     answer.verified = filed.verifiedBest;
     answer.replay = filed.id;
     std::string note = "replay " + std::to_string(filed.id) + " of " + *identity + " difficulty " +
                        std::to_string(header.difficulty) + ": " +
-                       (answer.valid ? std::string(filed.verifiedBest ? "valid, best verified" : "valid")
-                                     : "not verified: " + upload.reason);
+                       (filed.copied   ? "valid, a copy of another player's run"
+                        : answer.valid ? std::string(filed.verifiedBest ? "valid, best verified" : "valid")
+                                       : "not verified: " + upload.reason);
     return VerdictReply(200, answer, std::move(note));
 }
 

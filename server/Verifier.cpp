@@ -56,6 +56,10 @@ VerifyOutcome Outcome(VerifyOutcome::Kind kind, std::string reason) {
 
 std::string SystemReason(const std::string& what) { return what + ": " + std::strerror(errno); }
 
+std::string LateReason(int wallSeconds) {
+    return "verification took too long (over " + std::to_string(wallSeconds) + " s)";
+}
+
 int MillisUntil(Clock::time_point deadline) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return static_cast<int>(std::clamp<long long>(left, 0, kTickMillis));
@@ -162,6 +166,7 @@ VerifyOutcome Verifier::Supervise(int pid, int input, int output, std::span<cons
     size_t written = 0;
     std::string answer;
     std::string failure;  // why the child was killed
+    bool late = false;    // killed at the wall-clock deadline
     bool stopping = false;
     if (replay.empty()) input = (close(input), -1);
     while (output >= 0) {
@@ -170,7 +175,8 @@ VerifyOutcome Verifier::Supervise(int pid, int input, int output, std::span<cons
             break;
         }
         if (Clock::now() >= deadline) {
-            failure = "verification took too long (over " + std::to_string(config_.wallSeconds) + " s)";
+            failure = LateReason(config_.wallSeconds);
+            late = true;
             break;
         }
         pollfd watched[2] = {{output, POLLIN, 0}, {input, POLLOUT, 0}};
@@ -210,7 +216,8 @@ VerifyOutcome Verifier::Supervise(int pid, int input, int output, std::span<cons
         } else if (cancelled_) {
             stopping = true;
         } else if (Clock::now() >= deadline) {
-            failure = "verification took too long (over " + std::to_string(config_.wallSeconds) + " s)";
+            failure = LateReason(config_.wallSeconds);
+            late = true;
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             continue;
@@ -229,7 +236,9 @@ VerifyOutcome Verifier::Supervise(int pid, int input, int output, std::span<cons
         outcome.reason = "the server is stopping";
         return outcome;
     }
-    outcome.kind = VerifyOutcome::Kind::Failed;
+    // Time on the clock depends on how loaded the machine is, not on the run: a run stopped by
+    // the deadline is not judged, and comes again later.
+    outcome.kind = late ? VerifyOutcome::Kind::NotRun : VerifyOutcome::Kind::Failed;
     if (killed) {
         outcome.reason = failure;
         return outcome;

@@ -3,8 +3,8 @@
 // program (this server itself, in its hidden --verify-replay mode, unless a wrapper such as a
 // sandbox is named), hands it the replay on standard input and reads its verdict from standard
 // output. The child runs with a CPU-time and an address-space limit and a lower priority than the
-// server's threads; the parent kills it when the wall-clock deadline passes and counts the CPU it
-// used.
+// server's threads; the parent kills it when the wall-clock deadline passes (no verdict then: the
+// run is tried again later) and counts the CPU it used.
 #pragma once
 
 #include <atomic>
@@ -31,8 +31,9 @@ struct VerifierConfig {
 struct VerifyOutcome {
     enum class Kind {
         Verdict,  // the child answered: see verdict
-        Failed,   // the child crashed, ran out of time or answered nonsense; reason says which
-        NotRun,   // the child could not be started, or the server is stopping
+        Failed,   // the child crashed, ran out of CPU time or answered nonsense; reason says which
+        NotRun,   // no verdict this time: the child could not be started, was still running at the
+                  // wall-clock deadline (a loaded machine), or the server is stopping
     };
     Kind kind = Kind::NotRun;
     replay::Verdict verdict;  // Verdict only

@@ -38,6 +38,7 @@ TEST(OptionsTest, EveryOptionComesFromItsFlagOrItsVariable) {
         {"ORVANEL_SCORE_VERIFY_CPU", "7"},       {"ORVANEL_SCORE_VERIFY_TIMEOUT", "20"},
         {"ORVANEL_SCORE_VERIFY_MEMORY", "512"},  {"ORVANEL_SCORE_VERIFIER", "/usr/local/bin/sandboxed"},
         {"ORVANEL_SCORE_API_RATE", "120"},       {"ORVANEL_SCORE_API_BURST", "9"},
+        {"ORVANEL_SCORE_UPLOAD_QUOTA", "16"},
     };
     Parsed fromEnvironment = Parse({}, environment);
     ASSERT_TRUE(fromEnvironment.options) << fromEnvironment.error;
@@ -62,9 +63,10 @@ TEST(OptionsTest, EveryOptionComesFromItsFlagOrItsVariable) {
     EXPECT_EQ(e.verifier.program, "/usr/local/bin/sandboxed");
     EXPECT_EQ(e.lookupsPerMinute, 120);
     EXPECT_EQ(e.lookupBurst, 9);
+    EXPECT_EQ(e.uploadQuotaMiB, 16);
 
     Parsed flagsWin = Parse({"--port", "9001", "--db", "here.sqlite", "--per-address", "0", "--trust-proxy",
-                             "10.0.0.5", "--api-rate", "0", "--api-burst", "1"},
+                             "10.0.0.5", "--api-rate", "0", "--api-burst", "1", "--upload-quota", "0"},
                             environment);
     ASSERT_TRUE(flagsWin.options) << flagsWin.error;
     EXPECT_EQ(flagsWin.options->server.port, 9001);
@@ -74,6 +76,7 @@ TEST(OptionsTest, EveryOptionComesFromItsFlagOrItsVariable) {
     EXPECT_EQ(flagsWin.options->server.workers, 3);
     EXPECT_EQ(flagsWin.options->lookupsPerMinute, 0);
     EXPECT_EQ(flagsWin.options->lookupBurst, 1);
+    EXPECT_EQ(flagsWin.options->uploadQuotaMiB, 0);  // no limit
 
     // A flag that takes no value: given, or turned off in its variable.
     Parsed flag = Parse({"--require-verified", "--verify-cpu", "3"}, {{"ORVANEL_SCORE_REQUIRE_VERIFIED", "0"}});
@@ -93,6 +96,12 @@ TEST(OptionsTest, EveryOptionComesFromItsFlagOrItsVariable) {
     EXPECT_FALSE(defaults.options->requireVerified);
     EXPECT_GE(defaults.options->server.verifiers, 1);  // one per core
     EXPECT_EQ(defaults.options->verifier.program, "");
+    EXPECT_EQ(defaults.options->uploadQuotaMiB, 64);
+
+    // --help lists every option with its variable.
+    std::string usage = UsageText();
+    for (const char* text : {"--upload-quota MIB", "ORVANEL_SCORE_UPLOAD_QUOTA"})
+        EXPECT_NE(usage.find(text), std::string::npos) << text;
 }
 
 TEST(OptionsTest, BadValuesAreRefusedNamingTheirSource) {
@@ -116,6 +125,7 @@ TEST(OptionsTest, BadValuesAreRefusedNamingTheirSource) {
         {{"--verify-cpu", "0"}, {}, "bad value for --verify-cpu: 0"},
         {{"--verify-memory", "16"}, {}, "bad value for --verify-memory: 16"},
         {{"--verifiers", "0"}, {}, "bad value for --verifiers: 0"},
+        {{"--upload-quota", "-1"}, {}, "bad value for --upload-quota: -1"},
         {{"remove-player", "1"}, {}, "unknown option: remove-player"},
     };
     for (const auto& c : cases) {

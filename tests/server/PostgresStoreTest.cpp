@@ -112,7 +112,8 @@ TEST(PostgresStoreTest, ADatabaseFromBeforeTheReplaysKeepsItsScoresAndTakesRuns)
     PostgresStore store(uri);
     EXPECT_EQ(store.Tables().players[0], 2);
     EXPECT_FALSE(store.Tables().top[0][0].verified);
-    UploadedReplay run{"20240101000000002", 1, "Bob", 200, 600, ReplayVerdict::Valid, "", "1.0.0", 3000, "run"};
+    UploadedReplay run{"20240101000000002", 1, "Bob", 200, 600, ReplayVerdict::Valid, "", "1.0.0", 3000, "run",
+                       1, "", "", ""};
     EXPECT_TRUE(store.AddReplay(run).verifiedBest);
     // A second server finds the tables up to date.
     PostgresStore verified(uri, Ranking::VerifiedOnly);

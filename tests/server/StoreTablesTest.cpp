@@ -1,6 +1,7 @@
 // One table of submission sequences run through both stores, the SQLite file and PostgreSQL: the
 // same tables, the same answer bytes for the game, the same ranks and player counts; and one of
-// scores and uploaded replays: the same verified scores, with every score and verified ones only.
+// scores and uploaded replays: the same verified scores, with every score and verified ones only;
+// and the same runs kept, counted and found again.
 #include <gtest/gtest.h>
 
 #include "AnswerText.h"
@@ -131,6 +132,7 @@ struct Event {
     const char* identity;
     int score;
     const char* replay = "";  // "valid", "invalid" or "other-version"
+    const char* input = "";   // runs with the same input name have the same fingerprint; "": its own
 };
 
 struct VerifiedCase {
@@ -160,11 +162,28 @@ const VerifiedCase kVerifiedCases[] = {
      {"20240101000000001=900+"},
      {"20240101000000001=900+"},
      {1, 1}},
-    {"invalid runs, runs of another version and runs of another score verify nothing",
-     {{kAnn, 300}, {kAnn, 300, "invalid"}, {kAnn, 300, "other-version"}, {kAnn, 299, "valid"}, {kBob, 200, "valid"}},
+    {"invalid runs, runs of another version and runs of a player without a score verify nothing",
+     {{kAnn, 300}, {kAnn, 300, "invalid"}, {kAnn, 300, "other-version"}, {kBob, 200, "valid"}},
      {"20240101000000001=300"},
      {},
      {1, 0}},
+    {"a valid run below a forged claim becomes the verified score, and a better one after it",
+     {{kAnn, 999999}, {kAnn, 299, "valid"}, {kCid, 400}, {kCid, 400, "valid"}, {kAnn, 500, "valid"},
+      {kAnn, 450, "valid"}},
+     {"20240101000000001=999999", "20240101000000003=400+"},
+     {"20240101000000001=500+", "20240101000000003=400+"},
+     {2, 2}},
+    {"a valid run above the claim raises the best to it",
+     {{kAnn, 300}, {kAnn, 700, "valid"}, {kBob, 500}},
+     {"20240101000000001=700+", "20240101000000002=500"},
+     {"20240101000000001=700+"},
+     {2, 1}},
+    {"a run whose input another player uploaded first verifies nothing for the newcomer",
+     {{kAnn, 300}, {kBob, 300}, {kAnn, 300, "valid", "ann's run"}, {kBob, 300, "valid", "ann's run"},
+      {kAnn, 300, "valid", "ann's run"}},
+     {"20240101000000001=300+", "20240101000000002=300"},
+     {"20240101000000001=300+"},
+     {2, 1}},
 };
 
 // Names are the identities, so the rows say whose they are.
@@ -175,10 +194,15 @@ std::vector<std::string> Rows(const std::vector<TableEntry>& entries) {
     return rows;
 }
 
-UploadedReplay Upload(const Event& event, std::int64_t at) {
+UploadedReplay Upload(const Event& event, std::int64_t at, const std::string& client = "127.0.0.1") {
     std::string verdict = event.replay;
-    UploadedReplay replay{event.identity, 1, "Runner", event.score, 600, ReplayVerdict::Valid, "", "1.0.0", at,
-                          std::string("run\0of\xff", 7) + event.identity + std::to_string(at)};
+    std::string run = event.identity + std::string("@") + std::to_string(at);
+    std::string input = *event.input ? event.input : run;
+    // The file's bytes are any bytes; its hashes are text, as the server makes them.
+    std::string bytes = std::string("run\0of\xff", 7) + run;
+    UploadedReplay replay{event.identity, 1,  "Runner",           event.score,     600,   ReplayVerdict::Valid, "",
+                          "1.0.0",        at, bytes,              60,              input + "'s print",
+                          run + "'s hash", client};
     if (verdict != "valid") {
         replay.verdict = verdict == "invalid" ? ReplayVerdict::Invalid : ReplayVerdict::OtherVersion;
         replay.reason = "not this score";
@@ -207,8 +231,10 @@ TEST(StoreTablesTest, BothStoresVerifyScoresByTheirReplaysAlike) {
                 if (*event.replay) {
                     UploadedReplay upload = Upload(event, at);
                     FiledReplay filed = store->AddReplay(upload);
-                    if (upload.verdict == ReplayVerdict::Valid) valid.emplace_back(filed.id, upload.bytes);
-                    else EXPECT_FALSE(store->Replay(filed.id)) << "only valid runs are handed out";
+                    if (upload.verdict == ReplayVerdict::Valid && !filed.copied)
+                        valid.emplace_back(filed.id, upload.bytes);
+                    else
+                        EXPECT_FALSE(store->Replay(filed.id)) << "only valid runs of their own player are handed out";
                     continue;
                 }
                 Submission s{event.identity, event.identity, 1, {}};
@@ -261,5 +287,80 @@ TEST(StoreTablesTest, EachPlayerKeepsTheVerifiedRunAndTheLatestFew) {
         for (std::int64_t id : ids) EXPECT_FALSE(store->Replay(id));
         std::unique_ptr<ScoreStore> verified = OpenStore(location, Ranking::VerifiedOnly);
         EXPECT_EQ(verified->Tables().players[0], 0);
+    }
+}
+
+TEST(StoreTablesTest, BothStoresKeepCountAndFindRunsAlike) {
+    servertest::PostgresCluster cluster;
+    ASSERT_EQ(cluster.Error(), "");
+    testing_support::TempDir dir;
+    for (const std::string& location : {(dir / "runs.sqlite").string(), cluster.NewDatabase()}) {
+        SCOPED_TRACE(location);
+        std::unique_ptr<ScoreStore> store = OpenStore(location);
+        std::unique_ptr<ScoreStore> verifiedOnly = OpenStore(location, Ranking::VerifiedOnly);
+        Submission claim{kAnn, "Ann          ", 1, {}};
+        claim.bests[0] = {300, 9999};
+        store->Submit(claim, kStart);
+        claim.identity = kBob;
+        store->Submit(claim, kStart);
+
+        // The count beside a verified score is the run's, not the claim's.
+        UploadedReplay annRun = Upload({kAnn, 300, "valid", "ann's run"}, kStart + 1000);
+        FiledReplay filed = store->AddReplay(annRun);
+        EXPECT_TRUE(filed.verifiedBest);
+        EXPECT_FALSE(filed.copied);
+        for (ScoreStore* ranked : {store.get(), verifiedOnly.get()}) {
+            EXPECT_EQ(ranked->Top(1, 0, 1).at(0).count, 60);
+            EXPECT_EQ(ranked->Player(kAnn)->best[0]->count, 60);
+            EXPECT_EQ(ranked->Tables().top[0].at(0).count, 60);
+        }
+
+        // Bob relabelled Ann's run: filed as a copy without its bytes, verifying nothing.
+        UploadedReplay copy = Upload({kBob, 300, "valid", "ann's run"}, kStart + 2000, "127.0.0.2");
+        FiledReplay copied = store->AddReplay(copy);
+        EXPECT_TRUE(copied.copied);
+        EXPECT_FALSE(copied.verifiedBest);
+        EXPECT_FALSE(store->Replay(copied.id));
+        EXPECT_FALSE(store->Player(kBob)->best[0]->verified);
+        std::optional<FiledVerdict> found = store->FindUpload(copy.bytesHash);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->id, copied.id);
+        EXPECT_EQ(found->verdict, ReplayVerdict::Copied);
+        EXPECT_EQ(found->reason, kCopiedReason);
+        EXPECT_FALSE(found->verifiedBest);
+
+        found = store->FindUpload(annRun.bytesHash);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->id, filed.id);
+        EXPECT_EQ(found->identity, kAnn);
+        EXPECT_EQ(found->difficulty, 1);
+        EXPECT_EQ(found->verdict, ReplayVerdict::Valid);
+        EXPECT_EQ(found->score, 300);
+        EXPECT_EQ(found->updates, 600);
+        EXPECT_TRUE(found->verifiedBest);
+        EXPECT_FALSE(store->FindUpload("no such hash"));
+
+        // Invalid runs keep no bytes either; the bytes kept count per client address and day.
+        UploadedReplay invalid = Upload({kCid, 300, "invalid"}, kStart + 3000);
+        invalid.bytes = std::string(100000, 'x');
+        FiledReplay invalidFiled = store->AddReplay(invalid);
+        EXPECT_EQ(store->FindUpload(invalid.bytesHash)->verdict, ReplayVerdict::Invalid);
+        EXPECT_FALSE(store->Replay(invalidFiled.id));
+        std::int64_t day = kStart / kMillisPerDay;
+        EXPECT_EQ(store->KeptBytes("127.0.0.1", day), static_cast<std::int64_t>(annRun.bytes.size()));
+        EXPECT_EQ(store->KeptBytes("127.0.0.2", day), 0);
+        UploadedReplay tomorrow = Upload({kAnn, 200, "valid"}, kStart + kMillisPerDay);
+        store->AddReplay(tomorrow);
+        EXPECT_EQ(store->KeptBytes("127.0.0.1", day + 1), static_cast<std::int64_t>(tomorrow.bytes.size()));
+        EXPECT_EQ(store->KeptBytes("127.0.0.1", day), static_cast<std::int64_t>(annRun.bytes.size()));
+
+        // Once Ann is removed, her run's input belongs to nobody.
+        EXPECT_TRUE(store->RemovePlayer(kAnn));
+        copy.received += 1;
+        copy.bytesHash += " again";
+        FiledReplay second = store->AddReplay(copy);
+        EXPECT_FALSE(second.copied);
+        EXPECT_TRUE(second.verifiedBest);
+        EXPECT_TRUE(store->Replay(second.id));
     }
 }

@@ -1,7 +1,8 @@
-// Verification in child processes against the real server: a verifier that spins, sleeps, crashes
-// or babbles is stopped and its run refused while the server keeps answering; a full queue is
-// answered 503 while score submissions go on; the server stops without waiting for children; and
-// the program links none of the game's window, drawing or sound libraries.
+// Verification in child processes against the real server: a verifier that spins, crashes or
+// babbles is stopped and its run refused while the server keeps answering; one that cannot start
+// or outlasts the clock leaves the run to come again; bytes filed before are not played again; a
+// full queue is answered 503 while score submissions go on; the server stops without waiting for
+// children; and the program links none of the game's window, drawing or sound libraries.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -14,6 +15,8 @@
 #include "GameSubmission.h"
 #include "RecordedRun.h"
 #include "ServerProcess.h"
+#include "Sqlite.h"
+#include "replay/ReplayFile.h"
 
 using namespace servertest;
 using nlohmann::json;
@@ -48,7 +51,7 @@ protected:
 
 }  // namespace
 
-TEST_F(VerifierTest, AVerifierThatSpinsSleepsCrashesOrBabblesIsStoppedAndTheRunRefused) {
+TEST_F(VerifierTest, AVerifierThatSpinsCrashesOrBabblesIsStoppedAndTheRunRefused) {
     const struct {
         const char* title;
         std::string script;
@@ -56,7 +59,6 @@ TEST_F(VerifierTest, AVerifierThatSpinsSleepsCrashesOrBabblesIsStoppedAndTheRunR
         const char* reason;
     } cases[] = {
         {"spins", "while :; do :; done", {"--verify-cpu", "1"}, "took too long (over 1 s of CPU)"},
-        {"sleeps", "exec sleep 60", {"--verify-timeout", "1"}, "took too long (over 1 s)"},
         {"crashes", "kill -SEGV $$", {}, "the verifier crashed (SIGSEGV)"},
         {"babbles", "cat > /dev/null; echo valid", {}, "answer was not understood"},
         {"floods", "exec yes valid", {}, "answer was too long"},
@@ -83,11 +85,57 @@ TEST_F(VerifierTest, AVerifierThatSpinsSleepsCrashesOrBabblesIsStoppedAndTheRunR
     }
 }
 
-TEST_F(VerifierTest, AVerifierThatCannotStartLeavesTheRunToComeAgain) {
-    std::unique_ptr<ServerProcess> server = Start("missing", {"--verifier", (dir_ / "missing").string()});
-    std::string response = UploadRun(server->Port(), TheRecordedRun().bytes);
-    EXPECT_EQ(StatusOf(response), 503) << response;
-    EXPECT_NE(response.find("\r\nRetry-After: "), std::string::npos) << response;
+TEST_F(VerifierTest, AVerifierThatCannotStartOrIsStoppedByTheClockLeavesTheRunToComeAgain) {
+    // The clock measures how loaded the machine is as much as the run: a verification it stops
+    // is no verdict, unlike one that runs out of CPU time.
+    const struct {
+        const char* title;
+        std::vector<std::string> options;
+    } cases[] = {
+        {"missing", {"--verifier", (dir_ / "missing").string()}},
+        {"sleeps", {"--verifier", Verifier("sleeps", "exec sleep 60"), "--verify-timeout", "1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        std::unique_ptr<ServerProcess> server = Start(c.title, c.options);
+        std::string response = UploadRun(server->Port(), TheRecordedRun().bytes);
+        EXPECT_EQ(StatusOf(response), 503) << response;
+        EXPECT_NE(response.find("\r\nRetry-After: "), std::string::npos) << response;
+        EXPECT_EQ(Metric(server->Port(), "orvanel_verifications_total{verdict=\"failed\"}"), 0);
+        EXPECT_EQ(server->Stop(), 0);
+        scoreserver::SqliteDatabase db((dir_ / (std::string(c.title) + ".sqlite")).string());
+        scoreserver::SqliteStatement stored = db.Prepare("SELECT count(*) FROM replays");
+        ASSERT_TRUE(stored.Step());
+        EXPECT_EQ(stored.Integer(0), 0) << "nothing filed";
+    }
+}
+
+TEST_F(VerifierTest, BytesFiledBeforeAreAnsweredFromTheirVerdictWithoutPlayingThemAgain) {
+    // A verifier that notes each time it starts.
+    std::filesystem::path started = dir_ / "started";
+    std::string counting =
+        Verifier("counting", "echo run >> " + started.string() + "\nexec " + ORV_SCORE_SERVER_EXE + " --verify-replay");
+    std::unique_ptr<ServerProcess> server = Start("again", {"--verifier", counting});
+    const std::string& valid = TheRecordedRun().bytes;
+    std::optional<replay::Recording> claim =
+        replay::Decode(std::span(reinterpret_cast<const std::uint8_t*>(valid.data()), valid.size())).recording;
+    ASSERT_TRUE(claim);
+    claim->header.score += 1000;
+    std::vector<std::uint8_t> encoded = replay::Encode(*claim);
+    std::string invalid(encoded.begin(), encoded.end());
+    std::vector<json> verdicts;
+    for (const std::string* bytes : std::vector<const std::string*>{&valid, &valid, &invalid, &invalid}) {
+        std::string response = UploadRun(server->Port(), *bytes);
+        EXPECT_EQ(StatusOf(response), 200) << response;
+        verdicts.push_back(json::parse(BodyOf(response), nullptr, false));
+    }
+    EXPECT_EQ(verdicts[0], verdicts[1]);
+    EXPECT_EQ(verdicts[1]["valid"], true);
+    EXPECT_EQ(verdicts[2], verdicts[3]);
+    EXPECT_EQ(verdicts[3]["valid"], false);
+    EXPECT_EQ(ReadFile(started), "run\nrun\n") << "each of the two runs played once";
+    EXPECT_EQ(Metric(server->Port(), "orvanel_verifications_total{verdict=\"valid\"}"), 1);
+    EXPECT_EQ(Metric(server->Port(), "orvanel_verifications_total{verdict=\"invalid\"}"), 1);
 }
 
 TEST_F(VerifierTest, AFullQueueIsAnswered503WhileSubmissionsGoOn) {
@@ -117,7 +165,8 @@ TEST_F(VerifierTest, AFullQueueIsAnswered503WhileSubmissionsGoOn) {
 
     EXPECT_EQ(StatusOf(running.get()), 200);
     EXPECT_EQ(StatusOf(waiting.get()), 200);
-    EXPECT_EQ(Metric(port, "orvanel_verifications_total{verdict=\"valid\"}"), 2);
+    // The second, the same bytes, is answered from the first one's verdict.
+    EXPECT_EQ(Metric(port, "orvanel_verifications_total{verdict=\"valid\"}"), 1);
     EXPECT_EQ(Metric(port, "orvanel_verifications_waiting"), 0);
     EXPECT_EQ(Metric(port, "orvanel_verifications_running"), 0);
 }
