@@ -42,6 +42,8 @@ std::optional<ClaimBody> ReadClaimBody(std::string_view body) {
     }
     claim.query = body.substr(newline + 1);
     return claim;
+}
+
 bool Writable(ScoreStore& store) {
     try {
         store.Check();
