@@ -272,10 +272,11 @@ TEST_P(SignedIdentityTest, RunsOfABoundPlayerMustBeSignedByItsKeyAndDownloadWith
         EXPECT_FALSE(refusal.contains("replay"));
         EXPECT_NE(refusal["reason"].get<std::string>().find(c.reason), std::string::npos) << refusal;
     }
-    // Nothing was stored in between: the next run filed is the next number.
+    // Nothing was stored in between: the same bytes sent again are answered from the run filed
+    // last with them, which is still the first.
     response = Exchange(port, SignedUpload(owner_, run.bytes));
     ASSERT_EQ(StatusOf(response), 200) << response;
-    EXPECT_EQ(json::parse(BodyOf(response))["replay"], stored + 1);
+    EXPECT_EQ(json::parse(BodyOf(response))["replay"], stored);
     // The upload bound the identity: the classic request changes nothing of it any more.
     Exchange(port, Classic(run.identity, "Thief        ", 999999));
     EXPECT_EQ(Standing(port, run.identity), (std::pair<std::string, int>{"Runner", run.score}));
@@ -387,7 +388,12 @@ TEST(SignedIdentityStoreTest, AFileOfTheVersionBeforeKeysGetsTheirTable) {
     }
     {
         scoreserver::SqliteDatabase db(path);
-        db.Execute("DROP TABLE player_keys; PRAGMA user_version = 1;");
+        // What the file held before keys, and before the bounds on kept runs that came after them.
+        db.Execute(
+            "DROP TABLE player_keys; DROP TABLE run_prints; DROP TABLE kept_bytes; DROP INDEX replays_bytes; "
+            "ALTER TABLE replays DROP COLUMN awards; ALTER TABLE replays DROP COLUMN size; "
+            "ALTER TABLE replays DROP COLUMN bytes_hash; ALTER TABLE replays DROP COLUMN client; "
+            "PRAGMA user_version = 1;");
     }
     scoreserver::SqliteStore store(path);
     using scoreserver::KeyCheck, scoreserver::Signer;
