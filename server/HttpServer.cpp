@@ -449,8 +449,10 @@ void HttpServer::HeadComplete(Connection& c, size_t headLength) {
     bool agree = std::all_of(lengths.begin(), lengths.end(), [&](std::string_view l) { return l == lengths.front(); });
     std::optional<size_t> bytes = ContentLength(lengths.front());
     if (!agree || !bytes) return Respond(c, Refusal(400, "bad or conflicting Content-Length"), true);
-    if (*bytes > config_.maxBodyBytes)
-        return Respond(c, Refusal(413, "body of " + std::to_string(*bytes) + " bytes"), true);
+    // Only runs are large; any other body (a claim) is no longer than a head may be.
+    std::optional<RequestHead> request = ParseRequestHead(head);
+    size_t most = request && request->path == "/api/replays" ? config_.maxBodyBytes : kMaxHeadBytes;
+    if (*bytes > most) return Respond(c, Refusal(413, "body of " + std::to_string(*bytes) + " bytes"), true);
     auto share = shares_.find(c.share);
     size_t sharedBytes = share == shares_.end() ? 0 : share->second.bodyBytes;
     if (config_.maxPerAddress > 0 && sharedBytes + *bytes > kBodyShareBytes) {

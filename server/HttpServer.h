@@ -43,7 +43,7 @@ struct ServerConfig {
     int queueLength = 1024;          // requests waiting for a worker before more get 503
     int verifiers = 1;               // verification threads
     int verifyQueueLength = 16;      // verifications waiting before more get 503
-    size_t maxBodyBytes = 4 << 20;   // a POST body above this is refused 413
+    size_t maxBodyBytes = 4 << 20;   // a run upload's body above this is refused 413
     std::string trustedProxy;        // a canonical numeric address, or ""
 };
 

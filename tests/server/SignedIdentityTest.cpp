@@ -220,6 +220,10 @@ TEST_P(SignedIdentityTest, MalformedOrBadlySignedClaimsAreRefusedAndBindNothing)
         std::string response = Exchange(port, c.request);
         EXPECT_EQ(StatusOf(response), 400) << response;
     }
+    // A claim is small: one longer than a request head is not even read.
+    std::string padded = body + std::string(8192, ' ');
+    EXPECT_EQ(StatusOf(Exchange(port, Post("/api/claims", thief_.Headers(scoreserver::kClaimContext, padded), padded))),
+              413);
     EXPECT_EQ(Get(port, "/api/player/" + kPlayer)["error"], "no such player");
     // None of them bound the identity to the thief's key.
     EXPECT_EQ(StatusOf(Exchange(port, SignedClaim(owner_, ClaimBody(1, kPlayer, "Player       ", 10)))), 200);
