@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <span>
 
 #include "kit/Controls.h"
 #include "kit/Draw.h"
@@ -18,20 +19,42 @@ namespace yorv {
 namespace {
 
 // kdis elements: the lock of moves, blanking, advancing and finishing; the repeat countdown of
-// the character change; the current repeat delay.
-constexpr int kLock = 0, kRepeatCountdown = 1, kRepeatDelay = 2;
+// the character change; the current repeat delay; the typing lock, which keeps the keyboard's
+// controls off from a typed character until the keyboard's control keys are all released (most
+// letters are also controls: W steps up, Z advances, V finishes, Backspace is "back").
+constexpr int kLock = 0, kRepeatCountdown = 1, kRepeatDelay = 2, kTypingLock = 3;
 constexpr int kFirstRepeat = 30;
 constexpr int kSpace = 0, kLetterA = 33, kTilde = 94, kGreater = 30, kDigit9 = 25, kBang = 1, kAt = 32;
 constexpr int kEnterKey = 13;
+constexpr int kBackspace = 8;
+// The font draws the printable ASCII characters, which are also what a name cell holds.
+constexpr int kFirstShown = 32, kLastShown = 126;
 constexpr int kButton3 = 12, kButton4 = 13;
 constexpr int kPromptCode = 172;
 
-bool Held(int slot) { return PlayKey(slot, kDeviceAll) != 0; }
+// A control held on a pad: joystick 0's block also holds the keyboard when that is merged in.
+bool PadHeld(int slot) {
+    float pads = 0;
+    for (int port = 0; port < input::kJoystickPorts; ++port) pads += PlayKey(slot, port);
+    if (flow.mixControls == 1) pads -= PlayKey(slot, kDeviceKeyboard);
+    return pads > 0;
+}
+
+// A control held on any device, the keyboard left out while the typing lock is on.
+bool Held(int slot) { return controls.kdis[kTypingLock] == 0 ? PlayKey(slot, kDeviceAll) != 0 : PadHeld(slot); }
+
+bool KeyboardControlHeld() {
+    for (int slot : std::initializer_list<int>{kCtlUp, kCtlLeft, kCtlRight, kCtlDown, kCtlBack})
+        if (PlayKey(slot, kDeviceKeyboard) != 0) return true;
+    for (int slot = kCtlButton1; slot < kCtlButton1 + 6; ++slot)
+        if (PlayKey(slot, kDeviceKeyboard) != 0) return true;
+    return false;
+}
 
 bool AnythingHeld() {
     for (int slot : std::initializer_list<int>{kCtlButton1, kCtlButton2, kButton3, kButton4, kCtlBack, kCtlUp,
                                               kCtlLeft, kCtlRight, kCtlDown})
-        if (Held(slot)) return true;
+        if (PlayKey(slot, kDeviceAll) != 0) return true;
     return false;
 }
 
@@ -137,6 +160,38 @@ void MoveSelection(int& s) {
     if (s > kNameCells - 1) s = 0;
 }
 
+// The characters typed since the last update, as the device queued them (the port is read-only).
+std::span<const int> TypedCharacters() {
+    const input::InputDevice& device = Input();
+    return std::span<const int>(device.charQueue).subspan(static_cast<size_t>(device.charGet),
+                                                          static_cast<size_t>(device.charPut - device.charGet));
+}
+
+// One typed character at the cursor: a cell, or kNameCells once the last cell has been typed.
+// A character the font shows fills the cell and moves on; a full name takes no more. Backspace
+// erases the cell, or the one before when the cell is empty or the cursor is past the last.
+// Returns whether the character was one of these.
+bool Type(int character, int& cursor) {
+    if (character >= kFirstShown && character <= kLastShown) {
+        if (cursor == kNameCells) return true;
+        player.name[cursor] = character - kFirstShown;
+        ++cursor;
+    } else if (character == kBackspace) {
+        if (cursor == kNameCells || (player.name[cursor] == kSpace && cursor > 0)) --cursor;
+        player.name[cursor] = kSpace;
+    } else {
+        return false;
+    }
+    PlaySFX(kSoundMove);
+    return true;
+}
+
+void TypeCharacters(int& cursor) {
+    if (!KeyboardControlHeld()) controls.kdis[kTypingLock] = 0;
+    for (int character : TypedCharacters())
+        if (Type(character, cursor)) controls.kdis[kTypingLock] = 1;
+}
+
 bool FinishIcon() {
     SetSize(0.75f);
     DrawImg(kIconSheet, 48, 38, kIconBack);
@@ -170,8 +225,12 @@ int EnterName() {
     SetSize(1.25f);
     Text(static_cast<float>(view.jscrw / 2), static_cast<float>(view.jscrh / 2 - 128), "Enter Your Name", 1, 1);
 
-    int& s = flow.menuPos[kNameSelected];
-    if (s < 0 || s >= kNameCells) s = 0;  // the element is shared with the options screen's scroll
+    // The cursor: the selected cell, or kNameCells past the last, where the last cell shows selected.
+    int& cursor = flow.menuPos[kNameSelected];
+    if (cursor < 0 || cursor > kNameCells) cursor = 0;  // the element is shared with the options screen's scroll
+    TypeCharacters(cursor);
+    bool pastLast = cursor == kNameCells;
+    int s = std::min(cursor, kNameCells - 1);
     Steps taps;
     for (int i = 0; i < kNameCells; ++i) {
         Steps cell = DrawCell(i, s);
@@ -179,6 +238,7 @@ int EnterName() {
     }
     ChangeCharacter(s, taps);
     MoveSelection(s);
+    cursor = pastLast && s == kNameCells - 1 ? kNameCells : s;
 
     bool tapped = FinishIcon();
     bool finish = Held(kButton4) || Held(kCtlBack) || Input().KeyDown(kEnterKey) != 0 || tapped;

@@ -1,5 +1,5 @@
-// The name entry screen: the player's 13-cell name edited with the game controls and touches,
-// stepping each cell's character through a fixed cycle.
+// The name entry screen: the player's 13-cell name, typed on the keyboard or edited with the game
+// controls and touches, stepping each cell's character through a fixed cycle.
 #pragma once
 
 #include "runtime/String.h"

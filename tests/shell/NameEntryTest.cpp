@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "GameRun.h"
 #include "ScreenInput.h"
@@ -93,6 +94,17 @@ protected:
             EnterName();
         }
     }
+    // One update in which these characters were typed, in order.
+    void UpdateTyping(const std::vector<int>& characters) {
+        Poll();
+        for (int c : characters) Type(c);
+        EnterName();
+    }
+    // One update in which the key went down and typed its character, as the host delivers both.
+    void PressTyping(int key, int character) {
+        Press(key);
+        UpdateTyping({character});
+    }
     int Selected() const { return flow.menuPos[kNameSelected]; }
 };
 
@@ -161,4 +173,102 @@ TEST_F(NameEntryInput, EnterFinishesWithoutAdvancingAndSaves) {
     SetName("");
     InstallRecord(rt::String::FromUtf8(testing_support::ReadFile(dir / ".tavrenstate")));
     EXPECT_EQ(Name(), "Orvanel      ");
+}
+
+constexpr int kPastLast = kNameCells;  // the cursor once the last cell has been typed
+
+std::vector<int> Chars(const std::string& text) { return {text.begin(), text.end()}; }
+
+TEST_F(NameEntryInput, TypedCharactersFillTheCellsAndBackspaceErases) {
+    struct Case {
+        const char* what;
+        std::string before;
+        int cursor;
+        std::vector<int> typed;
+        std::string after;
+        int cursorAfter;
+    };
+    const int eAcute = 0xE9, smiley = 0x263A, rightArrow = 0x10027, tab = 9, enter = 13, del = 127;
+    const Case cases[] = {
+        {"letters", "", 0, Chars("Orvanel"), "Orvanel      ", 7},
+        {"digits and signs", "", 0, Chars("R2-D2 ~{}"), "R2-D2 ~{}    ", 9},
+        {"over a name, in the middle", "Orvanel", 2, Chars("xy"), "Orxynel      ", 4},
+        {"what the font lacks", "Ann", 1, {eAcute, smiley, rightArrow, tab, enter, del}, "Ann          ", 1},
+        {"what the font lacks, between letters", "", 0, {'A', eAcute, 'b'}, "Ab           ", 2},
+        {"backspace at the start, empty", "", 0, Chars("\b"), "             ", 0},
+        {"backspace at the start, on a letter", "Orvanel", 0, Chars("\b"), " rvanel      ", 0},
+        {"backspace in the middle, on a letter", "Orvanel", 3, Chars("\b"), "Orv nel      ", 3},
+        {"backspace in the middle, empty", "Orv nel", 3, Chars("\b"), "Or  nel      ", 2},
+        {"backspace after typing", "", 0, Chars("Bob\b\b"), "B            ", 1},
+        {"backspace at the end", "ABCDEFGHIJKLM", kPastLast, Chars("\b\b"), "ABCDEFGHIJK  ", 11},
+        {"backspace at the end, then a letter", "ABCDEFGHIJKLM", kPastLast, Chars("\bZ"), "ABCDEFGHIJKLZ", kPastLast},
+        {"the last cell", "ABCDEFGHIJKLM", 12, Chars("Z"), "ABCDEFGHIJKLZ", kPastLast},
+        {"past the 13th cell", "", 10, Chars("xyzw"), "          xyz", kPastLast},
+        {"a full name takes no more", "ABCDEFGHIJKLM", kPastLast, Chars("Q"), "ABCDEFGHIJKLM", kPastLast},
+    };
+    for (const Case& c : cases) {
+        SetName(c.before);
+        flow.menuPos[kNameSelected] = c.cursor;
+        UpdateTyping(c.typed);
+        EXPECT_EQ(Name(), c.after) << c.what;
+        EXPECT_EQ(Selected(), c.cursorAfter) << c.what;
+        EXPECT_EQ(flow.overlay, Overlay::NameEntry) << c.what;
+    }
+}
+
+TEST_F(NameEntryInput, TypedWordOverSeveralUpdatesThenBackspaceKey) {
+    for (char c : std::string("Ada Lovelace!?")) UpdateTyping({c});  // the 14th is refused
+    EXPECT_EQ(Name(), "Ada Lovelace!");
+    EXPECT_EQ(Selected(), kPastLast);
+    Update();  // nothing typed: the cursor stays past the last cell
+    EXPECT_EQ(Selected(), kPastLast);
+    PressTyping(8, '\b');  // the Backspace key is also "back", yet it erases and stays
+    EXPECT_EQ(flow.overlay, Overlay::NameEntry);
+    EXPECT_EQ(Name(), "Ada Lovelace ");
+    EXPECT_EQ(Selected(), 12);
+    Release(8);
+    Update();
+    Press(kLeft);  // the arrows move from the typed cursor as before
+    Update();
+    EXPECT_EQ(Selected(), 11);
+}
+
+// Most letter keys are also controls (W up, A left, Z advance, X blank, V finish, Backspace back):
+// a key that types does only that until the keyboard's control keys are released.
+TEST_F(NameEntryInput, KeysThatTypeDoNotActAsControls) {
+    constexpr int kW = 87, kA = 65, kV = 86, kPadUp = input::kJoyButtonBase + 9;
+    Update();
+    PressTyping(kZ, 'z');
+    EXPECT_EQ(Name().substr(0, 2), "z ");
+    EXPECT_EQ(Selected(), 1);  // typed once, not advanced again
+    Update(3);
+    EXPECT_EQ(Selected(), 1);
+    Press(kPadUp);  // a pad keeps its controls while the keyboard types
+    Update();
+    EXPECT_EQ(Name().substr(0, 2), "zA");
+    Release(kPadUp);
+    Release(kZ);
+    Update();
+    PressTyping(kW, 'w');
+    Update(40);  // held past the repeat delay
+    EXPECT_EQ(Name().substr(0, 3), "zw ");
+    Release(kW);
+    Update();
+    PressTyping(kA, 'a');
+    PressTyping(kV, 'v');
+    EXPECT_EQ(Name().substr(0, 5), "zwav ");
+    EXPECT_EQ(Selected(), 4);
+    EXPECT_EQ(flow.overlay, Overlay::NameEntry);
+    Release(kA);
+    Release(kV);
+    Update();
+    // Released, the keys are controls again: Z pressed without typing (as a script does) advances,
+    // and an arrow, whose character the font lacks, moves.
+    Press(kZ);
+    Update();
+    EXPECT_EQ(Selected(), 5);
+    Release(kZ);
+    Update();
+    PressTyping(kLeft, 0x10025);
+    EXPECT_EQ(Selected(), 4);
 }

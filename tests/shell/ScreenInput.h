@@ -26,6 +26,8 @@ protected:
 
     void Press(int key) { device_.KeyEvent(input::event::KeyDown, key); }
     void Release(int key) { device_.KeyEvent(input::event::KeyUp, key); }
+    // A typed character; after Poll, so that the screen updated next sees it.
+    void Type(int character) { device_.KeyEvent(input::event::KeyChar, character); }
     // The controls of one update, as the housekeeping builds them before the screens run.
     void Poll() {
         yorv::drawList.sprtup = 0;
