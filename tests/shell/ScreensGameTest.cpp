@@ -33,6 +33,11 @@ public:
         text_ << update << " key-down " << code << "\n" << update + 2 << " key-up " << code << "\n";
         return *this;
     }
+    // A typed character, as the window delivers it apart from the key.
+    Script& Char(int update, int codepoint) {
+        text_ << update << " char " << codepoint << "\n";
+        return *this;
+    }
     Script& Shot(int update, const std::string& name) {
         text_ << update << " screenshot " << (dir_ / (name + ".png")).string() << "\n";
         return *this;
@@ -139,6 +144,19 @@ TEST(ScreensGameTest, SettingsAndNameSurviveARestart) {
     EXPECT_EQ(MyName().ToUtf8(), "Oa e         ");
     EXPECT_EQ(player.settings[kSetEffectVolume], 8);  // loaded at start and saved again with the name
     EXPECT_EQ(player.settings[kSetMusicVolume], 0);
+}
+
+TEST(ScreensGameTest, TypedNameIsSaved) {
+    TempDir dir;
+    Script script(dir);
+    script.Key(kMenuReady, kDown).Key(kMenuReady + 4, kEnter);
+    int update = kMenuReady + 20;
+    for (char c : std::string("Ada Lovelace!X")) script.Char(update += 2, c);  // the 14th is refused
+    // The Backspace key (also "back") erases the last cell instead of leaving; then a '?' and Enter.
+    script.Key(update + 4, 8).Char(update + 8, '?').Key(update + 12, kEnter);
+    ASSERT_EQ(script.Run(update + 30).status, 0);
+    InstallState(dir);
+    EXPECT_EQ(MyName().ToUtf8(), "Ada Lovelace?");
 }
 
 // Chooses a difficulty from the difficulty page (which opens on "Normal") and takes a screenshot
