@@ -69,7 +69,7 @@ stop_server() {
     echo "run.sh: the score server had stopped; its log is $log" >&2
   fi
 }
-deadline=$((SECONDS + 5))
+deadline=$((SECONDS + 10))
 until healthy; do
   if ! kill -0 "$server_pid" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then
     kill "$server_pid" 2>/dev/null || true
