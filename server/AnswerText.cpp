@@ -16,6 +16,12 @@ std::string DateOf(std::int64_t millis) {
     return std::to_string(value);
 }
 
+// Appends "{value" in place, without a temporary string per field.
+void AddField(std::string& text, const std::string& value) {
+    text += '{';
+    text += value;
+}
+
 }  // namespace
 
 std::string AnswerName(const std::string& name) {
@@ -27,17 +33,19 @@ std::string AnswerName(const std::string& name) {
 std::string AnswerText(const OnlineTables& tables) {
     std::string text = "OnlineScores";
     for (size_t d = 0; d < tables.top.size(); ++d) {
-        text += "{" + std::to_string(d + 1);
+        AddField(text, std::to_string(d + 1));
         for (size_t r = 0; r < OnlineTables::kRanks; ++r) {
             if (r < tables.top[d].size()) {
                 const TableEntry& entry = tables.top[d][r];
-                text += "{" + AnswerName(entry.name) + "{" + std::to_string(entry.score) + "{" +
-                        std::to_string(entry.count) + "{" + DateOf(entry.achieved);
+                AddField(text, AnswerName(entry.name));
+                AddField(text, std::to_string(entry.score));
+                AddField(text, std::to_string(entry.count));
+                AddField(text, DateOf(entry.achieved));
             } else {
                 text += "{{{{";
             }
         }
-        text += "{" + std::to_string(tables.players[d]);
+        AddField(text, std::to_string(tables.players[d]));
     }
     return text;
 }

@@ -120,8 +120,10 @@ Reply Scores(std::string_view query, ScoreStore& store) {
     if (!offset) return Error(400, "offset must be 0 to " + std::to_string(kMaxOffset), "api: bad offset");
     int players = store.Tables().players[static_cast<size_t>(*difficulty - 1)];
     std::string entries;
-    for (const RankedEntry& entry : store.Top(*difficulty, *offset, *limit))
-        entries += (entries.empty() ? "" : ",") + EntryJson(entry, "");
+    for (const RankedEntry& entry : store.Top(*difficulty, *offset, *limit)) {
+        if (!entries.empty()) entries += ',';
+        entries += EntryJson(entry, "");
+    }
     return Json(200,
                 "{\"difficulty\":" + std::to_string(*difficulty) + ",\"players\":" + std::to_string(players) +
                     ",\"offset\":" + std::to_string(*offset) + ",\"entries\":[" + entries + "]}",
@@ -135,10 +137,11 @@ Reply PlayerReply(std::string_view identity, ScoreStore& store) {
     std::optional<PlayerStanding> standing = store.Player(identity);
     if (!standing) return Error(404, "no such player", "api: unknown identity " + std::string(identity));
     std::string bests;
-    for (size_t d = 0; d < standing->best.size(); ++d)
-        if (standing->best[d])
-            bests += (bests.empty() ? "" : ",") +
-                     EntryJson(*standing->best[d], "\"difficulty\":" + std::to_string(d + 1) + ",");
+    for (size_t d = 0; d < standing->best.size(); ++d) {
+        if (!standing->best[d]) continue;
+        if (!bests.empty()) bests += ',';
+        bests += EntryJson(*standing->best[d], "\"difficulty\":" + std::to_string(d + 1) + ",");
+    }
     return Json(200, "{\"name\":" + JsonString(AnswerName(standing->name)) + ",\"bests\":[" + bests + "]}",
                 "api: player " + std::string(identity));
 }

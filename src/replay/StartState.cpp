@@ -146,7 +146,11 @@ private:
         // The first fault counts; past the end every value reads 0, which is no fault of its own.
         if (!error_.empty() || r_.Failed()) return;
         error_ = name;
-        if (index != kNoIndex) error_ += "[" + std::to_string(index) + "]";
+        if (index != kNoIndex) {
+            error_ += '[';
+            error_ += std::to_string(index);
+            error_ += ']';
+        }
         error_ += " = " + what;
     }
 

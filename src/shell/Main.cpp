@@ -1,7 +1,7 @@
 // The game's process entry: the command line (a level dump and a verification need no window),
 // the data folder and the record, then the window, the main loop and the application object. The
-// exit status is 0, 1 when the data folder is missing, 2 for a bad command line or a replay that
-// cannot be read; a verification exits 0 valid, 1 invalid, 2 unreadable; a run that opened its
+// exit status is 0, 1 when the data folder is missing or no window can be opened (e.g. no display),
+// 2 for a bad command line or a replay that cannot be read; a verification exits 0 valid, 1 invalid, 2 unreadable; a run that opened its
 // window ends the process itself.
 #include <cstdio>
 #include <memory>
@@ -24,6 +24,16 @@ namespace {
 
 constexpr int kUsageExitStatus = 2;
 constexpr int kMissingDataExitStatus = 1;
+
+// The window's platform, or null after saying on standard error why there can be none.
+std::unique_ptr<host::GlfwPlatform> OpenPlatform() {
+    try {
+        return std::make_unique<host::GlfwPlatform>();
+    } catch (const host::NoWindow& reason) {
+        std::fprintf(stderr, "orvanel: cannot open a window: %s\n", reason.what());
+        return nullptr;
+    }
+}
 
 int VerifyReplay(const std::string& file) {
     sys::FileRead read = sys::ReadRegularFile(file, replay::Limits().fileBytes);
@@ -78,8 +88,9 @@ int main(int argc, char** argv) {
     else
         io::SetStateFile(options.stateFile);
     yorv::RequestRun(options.startDifficulty);
-    host::GlfwPlatform platform;
-    host::Host host(platform, {options.frames, options.fixedClock, options.script});
+    std::unique_ptr<host::GlfwPlatform> platform = OpenPlatform();
+    if (!platform) return host::kNoWindowExitStatus;
+    host::Host host(*platform, {options.frames, options.fixedClock, options.script});
     try {
         sys::InstallFatalSignalHandler(rt::sighandler);
         sys::SetCharLocale();

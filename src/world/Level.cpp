@@ -93,12 +93,8 @@ bool TerrainAttempt(int w) {
 }
 
 void BuildTerrain(int w) {
-    for (int attempt = 0; attempt < kTerrainAttempts; ++attempt) {
-        if (TerrainAttempt(w)) {
-            rt::voPrint("Found level");
-            return;
-        }
-    }
+    for (int attempt = 0; attempt < kTerrainAttempts; ++attempt)
+        if (TerrainAttempt(w)) return;
 }
 
 bool RowHasReachableCell(int row, int w) {

@@ -7,7 +7,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "GameRun.h"
@@ -115,4 +117,44 @@ TEST_F(GameProcessTest, TheWindowShowsTheGamesIcon) {
     }
     game.join();
     EXPECT_EQ(icon, "Icon (16 x 16)\nIcon (32 x 32)\nIcon (48 x 48)\nIcon (64 x 64)\nIcon (128 x 128)\n");
+}
+
+// No display and no Wayland: the player reads why in one line, and a script sees status 1.
+TEST_F(GameProcessTest, WithoutADisplayItSaysSoInOneLineAndExitsOne) {
+    std::string game = std::filesystem::absolute(testing_support::GameExecutable()).string();
+    std::string dir = dir_.Path().string();
+    std::string status = Command("cd " + dir + " && env -u DISPLAY -u WAYLAND_DISPLAY XDG_DATA_HOME=" + dir + " " +
+                                 game + " --state " + dir + "/.tavrenstate --frames 5 >out.txt 2>err.txt; echo $?");
+    EXPECT_EQ(status, "1\n");
+    EXPECT_EQ(testing_support::ReadFile(dir_ / "out.txt"), "");
+    EXPECT_EQ(testing_support::ReadFile(dir_ / "err.txt"),
+              "orvanel: cannot open a window: no display (is DISPLAY set?)\n");
+}
+
+// Standard output holds only what a command asks for: diagnostics of a game that plays (a level
+// made at the start of a run included) go to standard error.
+TEST_F(GameProcessTest, StandardOutputHoldsOnlyWhatWasAskedFor) {
+    testing_support::PrivateDisplay display;
+    ASSERT_FALSE(display.Name().empty());
+    std::string game = std::filesystem::absolute(testing_support::GameExecutable()).string();
+    std::string dir = dir_.Path().string();
+    struct Case {
+        const char* name;
+        std::string args;
+        std::string expectedStart;  // of the whole standard output; "" for none at all
+    };
+    const Case cases[] = {
+        {"a run on Normal", "--fixed-clock --start 2 --frames 120", ""},
+        {"the level dump", "--dump-level 3 4", "{\"difficulty\":3,\"level\":4,"},
+    };
+    for (const Case& c : cases) {
+        std::string out = Command("cd " + dir + " && DISPLAY=" + display.Name() + " XDG_DATA_HOME=" + dir + " " + game +
+                                  " --state " + dir + "/.tavrenstate " + c.args + " 2>/dev/null");
+        if (c.expectedStart.empty()) {
+            EXPECT_EQ(out, "") << c.name;
+        } else {
+            EXPECT_EQ(out.rfind(c.expectedStart, 0), 0u) << c.name << ": " << out;
+            EXPECT_EQ(out.find('\n'), out.size() - 1) << c.name << ": one line, not " << out;
+        }
+    }
 }

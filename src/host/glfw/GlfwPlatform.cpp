@@ -12,17 +12,41 @@
 #include "host/glfw/KeyMap.h"
 #include "io/Files.h"
 #include "render/ImageFile.h"
-#include "runtime/Error.h"
+#include "runtime/String.h"
 #include "sys/Platform.h"
 
 namespace host {
 
 namespace {
 
-void OnGlfwError(int error, const char* message) {
-    std::printf("GLFW Error: err=%i, msg=%s\n", error, message);
-    std::fflush(stdout);
-}
+void OnGlfwError(int error, const char* message) { std::fprintf(stderr, "orvanel: GLFW error %i: %s\n", error, message); }
+
+// While one exists, GLFW's errors are kept instead of printed: a failure to start or to open the
+// window is then reported once, in the game's own words.
+class KeptGlfwError {
+public:
+    KeptGlfwError() {
+        kept_.clear();
+        glfwSetErrorCallback(Keep);
+    }
+    ~KeptGlfwError() { glfwSetErrorCallback(OnGlfwError); }
+    KeptGlfwError(const KeptGlfwError&) = delete;
+    KeptGlfwError& operator=(const KeptGlfwError&) = delete;
+
+    // Why no window can be opened: the usual cause in plain words, else what GLFW said.
+    static std::string Reason() {
+        const char* display = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        if ((!display || !*display) && (!wayland || !*wayland)) return "no display (is DISPLAY set?)";
+        return kept_.empty() ? "unknown GLFW error" : kept_;
+    }
+
+private:
+    static void Keep(int, const char* message) {
+        if (kept_.empty()) kept_ = message;
+    }
+    static inline std::string kept_;
+};
 
 GlfwPlatform& Of(GLFWwindow* window) { return *static_cast<GlfwPlatform*>(glfwGetWindowUserPointer(window)); }
 
@@ -73,13 +97,20 @@ void SetWindowIcon(GLFWwindow* window) {
     if (!icons.empty()) glfwSetWindowIcon(window, static_cast<int>(icons.size()), icons.data());
 }
 
+// The game cannot go on without its window: when none can be made it ends with one line saying why.
+GLFWwindow* CreateWindowOrExit(int width, int height, GLFWmonitor* monitor) {
+    KeptGlfwError kept;
+    if (GLFWwindow* window = glfwCreateWindow(width, height, "Orvanel", monitor, nullptr)) return window;
+    std::fprintf(stderr, "orvanel: cannot open a window: %s\n", KeptGlfwError::Reason().c_str());
+    sys::ExitProcess(kNoWindowExitStatus);
+}
+
 }  // namespace
 
 GlfwPlatform::GlfwPlatform() {
-    glfwSetErrorCallback(OnGlfwError);
-    if (!glfwInit()) {
-        rt::voPrint("glfwInit failed");
-        sys::ExitProcess(rt::kErrorExitStatus);
+    {
+        KeptGlfwError kept;
+        if (!glfwInit()) throw NoWindow(KeptGlfwError::Reason());
     }
     if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) {
         if (const GLFWvidmode* mode = glfwGetVideoMode(monitor); mode && mode->width > 0)
@@ -132,21 +163,15 @@ void GlfwPlatform::OpenWindow(int width, int height, int flags) {
             width = mode->width;
             height = mode->height;
         }
-        window_ = glfwCreateWindow(width, height, "Orvanel", monitor, nullptr);
-        if (window_) SetWindowIcon(window_);
+        window_ = CreateWindowOrExit(width, height, monitor);
+        SetWindowIcon(window_);
     } else {
         // Made hidden and shown once centred on the display, so it never appears elsewhere.
-        window_ = glfwCreateWindow(width, height, "Orvanel", nullptr, nullptr);
-        if (window_) {
-            SetWindowIcon(window_);  // before it is shown: some window managers read it only then
-            Size desktop = desktopMode_.value_or(Size{});
-            glfwSetWindowPos(window_, (desktop.width - width) / 2, (desktop.height - height) / 2);
-            glfwShowWindow(window_);
-        }
-    }
-    if (!window_) {
-        rt::voPrint("glfwCreateWindow FAILED!");
-        std::abort();
+        window_ = CreateWindowOrExit(width, height, nullptr);
+        SetWindowIcon(window_);  // before it is shown: some window managers read it only then
+        Size desktop = desktopMode_.value_or(Size{});
+        glfwSetWindowPos(window_, (desktop.width - width) / 2, (desktop.height - height) / 2);
+        glfwShowWindow(window_);
     }
     glfwMakeContextCurrent(window_);
     if (swapInterval_ >= 0) glfwSwapInterval(swapInterval_);

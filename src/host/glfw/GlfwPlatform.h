@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <stdexcept>
 #include <utility>
 
 #include "host/Platform.h"
@@ -11,10 +12,19 @@ struct GLFWwindow;
 
 namespace host {
 
+// No window can be opened (no display, or none that GLFW can use); what() says why in one phrase.
+class NoWindow : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Exit status of a game that could not open its window.
+constexpr int kNoWindowExitStatus = 1;
+
 class GlfwPlatform final : public Platform {
 public:
-    // Starts GLFW unless it runs already (a failure ends the process with the error status), and
-    // reads the primary display's mode.
+    // Starts GLFW unless it runs already, and reads the primary display's mode. Throws NoWindow
+    // when GLFW cannot start, e.g. without a display.
     GlfwPlatform();
     ~GlfwPlatform() override;
     GlfwPlatform(const GlfwPlatform&) = delete;
