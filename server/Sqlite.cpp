@@ -31,6 +31,10 @@ void SqliteDatabase::Execute(const char* sql) {
     Check(Handle(), sqlite3_exec(Handle(), sql, nullptr, nullptr, nullptr));
 }
 
+bool SqliteDatabase::TryExecute(const char* sql) {
+    return sqlite3_exec(Handle(), sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
 int SqliteDatabase::Changes() const { return sqlite3_changes(Handle()); }
 
 std::int64_t SqliteDatabase::LastInsertId() const { return sqlite3_last_insert_rowid(Handle()); }

@@ -27,6 +27,9 @@ public:
     explicit SqliteDatabase(const std::string& path, Mode mode = Mode::OpenOrCreate);
     // Runs statements that take no parameters and return no rows.
     void Execute(const char* sql);
+    // The same for work that may fail now and then as a matter of course (a checkpoint while
+    // descriptors or locks are short): whether it succeeded, without an exception.
+    bool TryExecute(const char* sql);
     SqliteStatement Prepare(const char* sql);
     // Rows changed by the latest statement.
     int Changes() const;

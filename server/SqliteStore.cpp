@@ -176,8 +176,11 @@ SqliteDatabase OpenDatabase(const std::string& path) {
     Migrate(db);
     // Pages straight from the file's mapping and a larger cache of its own: a table of a million
     // players is a few hundred megabytes, mostly index. The shared thread below does the copying
-    // back that a commit would otherwise do now and then.
-    db.Execute("PRAGMA mmap_size=1073741824; PRAGMA cache_size=-16384; PRAGMA wal_autocheckpoint=0;");
+    // back that a commit would otherwise do now and then. Sorts and temporary tables stay in
+    // memory: a temporary file would need a descriptor just when a flood has taken them all.
+    db.Execute(
+        "PRAGMA mmap_size=1073741824; PRAGMA cache_size=-16384; PRAGMA wal_autocheckpoint=0; "
+        "PRAGMA temp_store=MEMORY;");
     return db;
 }
 
@@ -218,12 +221,9 @@ private:
     void CopyBack() {
         std::unique_lock<std::mutex> guard(stopLock_);
         while (!stop_.wait_for(guard, std::chrono::milliseconds(200), [this] { return stopping_; })) {
-            try {
-                // Never waits for readers or writers; what it cannot copy now waits for the next round.
-                db_.Execute("PRAGMA wal_checkpoint(PASSIVE)");
-            } catch (const SqliteError&) {
-                // Another process copying at the same moment; the next round catches up.
-            }
+            // Never waits for readers or writers; what it cannot copy now (another process copying
+            // at the same moment, no descriptor to sync with) waits for the next round.
+            db_.TryExecute("PRAGMA wal_checkpoint(PASSIVE)");
         }
     }
 

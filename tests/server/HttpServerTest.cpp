@@ -99,7 +99,7 @@ TEST_F(HttpServerTest, OutOfDescriptorsItKeepsAnsweringAndLetsThePlayerIn) {
     ASSERT_TRUE(Flooding(attackers, 8 * 16));
     int answered = 0;
     for (const std::string& request : requests) answered += StatusOf(ExchangeFrom("127.0.0.1", server.Port(), request)) == 200;
-    EXPECT_EQ(answered, 20);
+    EXPECT_EQ(answered, 20) << ReadFile(Log());
     slow.Send(requests[0].substr(20));
     EXPECT_EQ(StatusOf(slow.ReadAll()), 200);
     EXPECT_GT(Metric(server.Port(), "orvanel_connections_refused_total{reason=\"descriptors\"}"), 0);
