@@ -78,7 +78,16 @@ rt::String BuildRecord() {
 
 void Save() { io::SaveState(BuildRecord()); }
 
-void Load() { InstallRecord(io::LoadState()); }
+bool ReadsAsRecord(const rt::String& text) {
+    rt::Array<rt::String> fields = text.Split("|");
+    int n = fields.Length();
+    if (n <= kSettingsChecksumField || !(fields[0] == rt::String("YORV_v2.0"))) return false;
+    int sum = 0;
+    for (int m = 1; m <= kSavedSettings; ++m) sum = AddToSum(sum, Field(fields, m));
+    return Field(fields, kSettingsChecksumField) == sum && Field(fields, kSetGameNumber + 1) == flow.gameNum;
+}
+
+void Load() { InstallRecord(io::LoadState(ReadsAsRecord)); }
 
 namespace {
 

@@ -14,6 +14,9 @@ rt::String BuildRecord();
 // Installs what a record holds; a missing, foreign or damaged record keeps the defaults.
 void InstallRecord(const rt::String& record);
 
+// Whether a text is a whole record of this game: its head, settings checksum and game number.
+bool ReadsAsRecord(const rt::String& text);
+
 // Writes the record through the host's state file.
 void Save();
 // Reads the state file and installs its record.

@@ -56,6 +56,25 @@ TEST(StateFileGameTest, AnEarlierRecordInTheStartFolderIsCopiedAndLeftAsItWas) {
         << run.output;
 }
 
+TEST(StateFileGameTest, AFileInTheStartFolderThatIsNoRecordIsLeftAlone) {
+    TempDir dir;
+    // A record whose settings fail their checksum is no record either.
+    const std::string damaged = "YORV_v2.0|7|8|" + Fixture("before-run.tavrenstate").substr(14);
+    for (const std::string& junk : {std::string("not a record at all\n"), damaged}) {
+        WriteFile(dir / ".tavrenstate", junk);
+        GameRun run = RunGame({"--fixed-clock", "--frames", "30"}, dir.Path(), 60, nullptr, PlayersOwn(dir));
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("orvanel: leaving ./.tavrenstate alone: it is no record of this game\n"),
+                  std::string::npos)
+            << run.output;
+        EXPECT_EQ(run.output.find("copied the record"), std::string::npos) << run.output;
+        EXPECT_TRUE(ReadFile(dir / ".tavrenstate") == junk);
+        fs::path players = dir / "data-home/orvanel/.tavrenstate";
+        EXPECT_TRUE(!fs::exists(players) || ReadFile(players) != junk);
+        fs::remove_all(dir / "data-home");
+    }
+}
+
 TEST(StateFileGameTest, ARecordThatIsNoFileToReadIsReportedAndTheGameStarts) {
     TempDir dir;
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);  // opened for reading, it would wait for a writer
