@@ -236,10 +236,10 @@ std::shared_ptr<Image> LoadImage(const rt::String& path, int frameWidth, int fra
     if (!surface) return nullptr;
     int width = surface->Width(), height = surface->Height();
     if (!Image::FramesFit(0, 0, frameWidth, frameHeight, frameCount, width, height)) {
+        std::string frames = std::to_string(frameCount) + (frameCount == 1 ? " frame" : " frames");
         io::ReportDataFile(io::FixDataPath(path), std::to_string(width) + " x " + std::to_string(height) +
-                                                       " pixels, too small for " + std::to_string(frameCount) +
-                                                       (frameCount == 1 ? " frame of " : " frames of ") + std::to_string(frameWidth) + " x " +
-                                                       std::to_string(frameHeight));
+                                                      " pixels, too small for " + frames + " of " +
+                                                      std::to_string(frameWidth) + " x " + std::to_string(frameHeight));
         return nullptr;
     }
     auto image = std::make_shared<Image>();

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "io/Files.h"
 #include "kit/Random.h"
@@ -79,12 +81,28 @@ rt::String BuildRecord() {
 void Save() { io::SaveState(BuildRecord()); }
 
 bool ReadsAsRecord(const rt::String& text) {
-    rt::Array<rt::String> fields = text.Split("|");
-    int n = fields.Length();
-    if (n <= kSettingsChecksumField || !(fields[0] == rt::String("YORV_v2.0"))) return false;
-    int sum = 0;
-    for (int m = 1; m <= kSavedSettings; ++m) sum = AddToSum(sum, Field(fields, m));
-    return Field(fields, kSettingsChecksumField) == sum && Field(fields, kSetGameNumber + 1) == flow.gameNum;
+    // Whatever follows the head, InstallRecord takes something from it (even another game's
+    // settings), so the head and the shape of the fields decide: "|"-terminated decimal numbers,
+    // the last one perhaps cut short.
+    std::string bytes = text.ToUtf8();
+    constexpr std::string_view kHead = "YORV_v2.0|";
+    if (!bytes.starts_with(kHead)) return false;
+    size_t digits = 0;
+    bool sign = false;
+    for (size_t i = kHead.size(); i < bytes.size(); ++i) {
+        char c = bytes[i];
+        if (c >= '0' && c <= '9') {
+            ++digits;
+        } else if (c == '-' && digits == 0 && !sign) {
+            sign = true;
+        } else if (c == '|' && digits > 0) {
+            digits = 0;
+            sign = false;
+        } else {
+            return false;
+        }
+    }
+    return true;
 }
 
 void Load() { InstallRecord(io::LoadState(ReadsAsRecord)); }

@@ -58,9 +58,9 @@ TEST(StateFileGameTest, AnEarlierRecordInTheStartFolderIsCopiedAndLeftAsItWas) {
 
 TEST(StateFileGameTest, AFileInTheStartFolderThatIsNoRecordIsLeftAlone) {
     TempDir dir;
-    // A record whose settings fail their checksum is no record either.
-    const std::string damaged = "YORV_v2.0|7|8|" + Fixture("before-run.tavrenstate").substr(14);
-    for (const std::string& junk : {std::string("not a record at all\n"), damaged}) {
+    // A record of a version this game does not know is no record of it either.
+    const std::string foreign = "YORV_v1.0|" + Fixture("before-run.tavrenstate").substr(10);
+    for (const std::string& junk : {std::string("not a record at all\n"), foreign}) {
         WriteFile(dir / ".tavrenstate", junk);
         GameRun run = RunGame({"--fixed-clock", "--frames", "30"}, dir.Path(), 60, nullptr, PlayersOwn(dir));
         ASSERT_EQ(run.status, 0) << run.output;
