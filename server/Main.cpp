@@ -16,6 +16,7 @@
 #include "ScoreStore.h"
 #include "SqliteStore.h"
 #include "Verifier.h"
+#include "sys/Platform.h"
 
 using namespace scoreserver;
 
@@ -31,12 +32,16 @@ void PrintLine(const std::string& line) {
     std::fflush(stdout);
 }
 
-// The database the options name. The default file's folder is made when missing; a folder
-// named explicitly must exist, so a mistyped path is an error rather than a new, empty table.
+// The database the options name. The default file's folder is made when missing, private as the
+// player's data folder it may be (the game keeps its record there too); a folder named explicitly
+// must exist, so a mistyped path is an error rather than a new, empty table.
 std::string DatabaseLocation(const Options& options) {
     if (options.database.empty()) {
         std::filesystem::path path = DefaultDatabasePath();
-        if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
+        if (path.has_parent_path()) {
+            std::string problem = sys::MakeFolders(path.parent_path().string(), 0700);
+            if (!problem.empty()) throw StoreError(problem);
+        }
         return path.string();
     }
     if (IsPostgresLocation(options.database)) return options.database;

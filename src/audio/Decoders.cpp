@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -105,9 +104,10 @@ std::optional<AudioData> LoadAudioData(const rt::String& path) {
         io::ReportDataFile(path, "neither .wav nor .ogg");
         return std::nullopt;
     }
-    io::FileHandle file = io::OpenFile(path, "rb");
+    std::string problem;
+    io::FileHandle file = io::OpenFile(path, "rb", &problem);
     if (!file) {
-        io::ReportDataFile(path, std::strerror(errno));
+        io::ReportDataFile(path, problem);
         return std::nullopt;
     }
     std::optional<AudioData> sound = wav ? LoadWAV(file.get()) : LoadOGG(file.get());

@@ -1,10 +1,13 @@
 #include "io/Files.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <set>
 
@@ -51,10 +54,15 @@ sys::FileWrite WriteState(const std::string& path, std::string_view bytes) {
     return sys::ReplaceFileAtomically(path, bytes);
 }
 
-// The record where earlier versions kept it, copied to path when there is one.
-sys::FileRead MigrateOldState(const std::string& path) {
+// The record where earlier versions kept it, copied to path when there is one that isRecord
+// accepts; anything else there is no record of this game and is left alone.
+sys::FileRead MigrateOldState(const std::string& path, RecordCheck isRecord) {
     sys::FileRead old = sys::ReadRegularFile(kOldStateFile, kMaxStateBytes);
     if (old.result != sys::FileRead::Result::Read) return old;
+    if (isRecord && !isRecord(rt::String::FromFileBytes(old.bytes))) {
+        std::fprintf(stderr, "orvanel: leaving %s alone: it is no record of this game\n", kOldStateFile);
+        return {};
+    }
     sys::FileWrite write = WriteState(path, old.bytes);
     if (write.status == 0)
         std::fprintf(stderr, "orvanel: copied the record %s to %s\n", kOldStateFile, path.c_str());
@@ -117,10 +125,34 @@ rt::String FixDataPath(const rt::String& path) {
     return rt::String("tavren://data/") + path;
 }
 
-FileHandle OpenFile(const rt::String& path, const char* mode) {
+FileHandle OpenFile(const rt::String& path, const char* mode, std::string* problem) {
+    auto fail = [problem](std::string why) {
+        if (problem) *problem = std::move(why);
+        return nullptr;
+    };
     rt::String file = PathToFilePath(path);
-    if (file.Length() == 0) return nullptr;
-    return FileHandle(std::fopen(file.ToUtf8().c_str(), mode));
+    if (file.Length() == 0) return fail("no such place");
+    std::string_view modeText(mode);
+    if (!modeText.starts_with('r') || modeText.find('+') != std::string_view::npos) {
+        FileHandle opened(std::fopen(file.ToUtf8().c_str(), mode));
+        if (!opened) return fail(std::strerror(errno));
+        return opened;
+    }
+    // Opened without waiting, so a FIFO cannot block, and checked before anything is read.
+    int fd = open(file.ToUtf8().c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return fail(std::strerror(errno));
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
+        close(fd);
+        return fail("not a regular file");
+    }
+    FileHandle opened(fdopen(fd, mode));
+    if (!opened) {
+        int error = errno;
+        close(fd);
+        return fail(std::strerror(error));
+    }
+    return opened;
 }
 
 std::optional<std::vector<unsigned char>> LoadData(const rt::String& path) {
@@ -167,11 +199,12 @@ int SaveState(const rt::String& text) {
     return write.status;
 }
 
-rt::String LoadState() {
+rt::String LoadState(RecordCheck isRecord) {
     std::string path = stateFile;
+    sys::RemoveStaleReplacements(path, kStaleSaveSeconds);
     sys::FileRead read = sys::ReadRegularFile(path, kMaxStateBytes);
     if (read.result == sys::FileRead::Result::Missing && playersOwn) {
-        read = MigrateOldState(path);
+        read = MigrateOldState(path, isRecord);
         path = kOldStateFile;
     }
     if (read.result == sys::FileRead::Result::Refused)

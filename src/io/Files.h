@@ -43,7 +43,9 @@ rt::String PathToFilePath(const rt::String& path);
 // Bare names become data-folder paths; paths with a scheme, "./" or "/" stay as they are.
 rt::String FixDataPath(const rt::String& path);
 
-FileHandle OpenFile(const rt::String& path, const char* mode);
+// Opens a file of a virtual path. For reading only a regular file opens (a FIFO or device would
+// block or never end); what failed goes to *problem when given.
+FileHandle OpenFile(const rt::String& path, const char* mode, std::string* problem = nullptr);
 std::optional<std::vector<unsigned char>> LoadData(const rt::String& path);
 rt::String LoadString(const rt::String& path);
 
@@ -64,8 +66,13 @@ const std::string& StateFile();
 // Writes the state text as UTF-8, replacing the old file atomically. 0, or -1 when nothing could
 // be created and -2 when the write failed; a failure is reported in one line on standard error.
 int SaveState(const rt::String& text);
+// Whether a text reads as a record of this game; the save module knows.
+using RecordCheck = bool (*)(const rt::String& text);
 // The state text; "" when there is none or it is no regular file of a sane size (reported in one
-// line).
-rt::String LoadState();
+// line). An earlier record is taken over only when isRecord says it is one (else left, reported).
+// New files that an interrupted save left beside the state file are removed first.
+rt::String LoadState(RecordCheck isRecord = nullptr);
+// New files of an interrupted save untouched this long are stale.
+inline constexpr long kStaleSaveSeconds = 60 * 60;
 
 }  // namespace io

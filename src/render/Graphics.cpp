@@ -1,6 +1,7 @@
 #include "render/Graphics.h"
 
 #include <cmath>
+#include <string>
 
 #include "io/Files.h"
 #include "render/drvGraphics.h"
@@ -233,8 +234,15 @@ std::shared_ptr<Image> LoadImage(const rt::String& path, int frameWidth, int fra
     if (frameCount < 1) return nullptr;
     std::shared_ptr<drvSurface> surface = LoadSurface(path);
     if (!surface) return nullptr;
-    auto image = std::make_shared<Image>();
     int width = surface->Width(), height = surface->Height();
+    if (!Image::FramesFit(0, 0, frameWidth, frameHeight, frameCount, width, height)) {
+        std::string frames = std::to_string(frameCount) + (frameCount == 1 ? " frame" : " frames");
+        io::ReportDataFile(io::FixDataPath(path), std::to_string(width) + " x " + std::to_string(height) +
+                                                      " pixels, too small for " + frames + " of " +
+                                                      std::to_string(frameWidth) + " x " + std::to_string(frameHeight));
+        return nullptr;
+    }
+    auto image = std::make_shared<Image>();
     image->Init2(std::move(surface), 0, 0, frameWidth, frameHeight, frameCount, flags, nullptr, 0, 0, width, height);
     return image;
 }

@@ -20,9 +20,23 @@ void Image::Init(std::shared_ptr<drvSurface> surface, int frameCount, int flags)
     ApplyFlags(flags);
 }
 
+bool Image::FramesFit(int x, int y, int frameWidth, int frameHeight, int frameCount, int srcW, int srcH) {
+    if (frameCount > 0 && frameWidth > srcW) return false;
+    // The frames run left to right, then on in the next row of frames.
+    for (int i = 0, ix = x, iy = y; i < frameCount; ++i, ix += frameWidth) {
+        if (ix + frameWidth > srcW) {
+            ix = 0;
+            iy += frameHeight;
+        }
+        if (iy + frameHeight > srcH) return false;
+    }
+    return true;
+}
+
 void Image::Init2(std::shared_ptr<drvSurface> surface, int x, int y, int frameWidth, int frameHeight,
                   int frameCount, int flags, std::shared_ptr<Image> source, int srcX, int srcY, int srcW, int srcH) {
     RequireUninitialized();
+    if (!FramesFit(x, y, frameWidth, frameHeight, frameCount, srcW, srcH)) rt::voError("Image frame outside surface");
     surface_ = std::move(surface);
     sourceImage_ = std::move(source);
     frameWidth_ = frameWidth;
@@ -31,11 +45,9 @@ void Image::Init2(std::shared_ptr<drvSurface> surface, int x, int y, int frameWi
     int ix = x, iy = y;
     for (int i = 0; i < frameCount; ++i) {
         if (ix + frameWidth_ > srcW) {
-            if (frameWidth_ > srcW) rt::voError("Image frame outside surface");
             ix = 0;
             iy += frameHeight_;
         }
-        if (iy + frameHeight_ > srcH) rt::voError("Image frame outside surface");
         frames_.push_back({srcX + ix, srcY + iy});
         ix += frameWidth_;
     }

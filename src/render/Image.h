@@ -22,6 +22,8 @@ public:
     // rectangle (srcX, srcY, srcW, srcH) starting at (x, y).
     void Init2(std::shared_ptr<drvSurface> surface, int x, int y, int frameWidth, int frameHeight, int frameCount,
                int flags, std::shared_ptr<Image> source, int srcX, int srcY, int srcW, int srcH);
+    // Whether Init2 finds room for every frame in a source of srcW x srcH.
+    static bool FramesFit(int x, int y, int frameWidth, int frameHeight, int frameCount, int srcW, int srcH);
     void SetHandle(float x, float y);
     void ApplyFlags(int flags);
 

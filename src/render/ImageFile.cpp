@@ -5,10 +5,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <cerrno>
 #include <csetjmp>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "io/Files.h"
@@ -75,9 +73,10 @@ struct ImageReader::Png {
 };
 
 ImageReader::ImageReader(const rt::String& path) : path_(path) {
-    io::FileHandle file = io::OpenFile(path, "rb");
+    std::string problem;
+    io::FileHandle file = io::OpenFile(path, "rb", &problem);
     if (!file) {
-        Report(std::strerror(errno));
+        Report(problem);
         return;
     }
     png_byte signature[8] = {};

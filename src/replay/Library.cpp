@@ -46,7 +46,8 @@ std::optional<Header> ReadHeader(const fs::path& file) {
 }
 
 bool Write(const fs::path& file, std::string_view bytes) {
-    sys::FileWrite write = sys::ReplaceFileAtomically(file.string(), bytes);
+    // A link planted in the folder is replaced, never written through; runs are the player's own.
+    sys::FileWrite write = sys::ReplaceFileAtomically(file.string(), bytes, sys::LinkAtPath::Replace);
     if (write.status != 0) std::fprintf(stderr, "orvanel: cannot keep the replay %s: %s\n", file.c_str(), write.problem.c_str());
     return write.status == 0;
 }
@@ -93,7 +94,11 @@ bool KeepBest(int difficulty, int score, std::string_view bytes) {
 
 }  // namespace
 
-fs::path ReplaysFolder() { return fs::path(io::StateFile()).parent_path() / "replays"; }
+fs::path ReplaysFolder() {
+    fs::path record(io::StateFile());
+    if (record.filename() == fs::path(io::kOldStateFile).filename()) return record.parent_path() / "replays";
+    return record.parent_path() / (record.filename().string() + ".replays");
+}
 
 fs::path BestRunFile(int difficulty) {
     return ReplaysFolder() / ("best-" + std::to_string(difficulty) + std::string(kExtension));

@@ -1,4 +1,4 @@
-// The runs kept on disk, in a "replays" folder beside the state file: the best run of each
+// The runs kept on disk, in a folder of the state file's own beside it: the best run of each
 // difficulty and the last few runs played. Files are replaced atomically and read with a size cap;
 // a damaged one is passed over with one line on standard error.
 #pragma once
@@ -14,7 +14,9 @@ namespace replay {
 
 inline constexpr std::size_t kLastRunsKept = 5;
 
-// The folder beside the state file chosen in io (so "--state FILE" moves it too).
+// The runs folder of the state file chosen in io: "replays" beside a record of the default name
+// (.tavrenstate), "FILE.replays" beside any other record FILE, so records sharing a folder never
+// share their runs.
 std::filesystem::path ReplaysFolder();
 // Where the best run of a difficulty is kept, whether or not there is one.
 std::filesystem::path BestRunFile(int difficulty);

@@ -61,7 +61,7 @@ void Uploader::Queue(std::span<const std::uint8_t> bytes, int difficulty) {
     std::string problem = sys::MakeFolders(file.parent_path().string(), 0700);
     if (problem.empty()) {
         std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        problem = sys::ReplaceFileAtomically(file.string(), text).problem;
+        problem = sys::ReplaceFileAtomically(file.string(), text, sys::LinkAtPath::Replace).problem;
     }
     // Sent all the same; only a retry at the next start-up is lost.
     if (!problem.empty()) std::fprintf(stderr, "orvanel: cannot keep the upload %s: %s\n", file.c_str(), problem.c_str());

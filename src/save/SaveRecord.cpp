@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "io/Files.h"
 #include "kit/Random.h"
@@ -78,7 +80,32 @@ rt::String BuildRecord() {
 
 void Save() { io::SaveState(BuildRecord()); }
 
-void Load() { InstallRecord(io::LoadState()); }
+bool ReadsAsRecord(const rt::String& text) {
+    // Whatever follows the head, InstallRecord takes something from it (even another game's
+    // settings), so the head and the shape of the fields decide: "|"-terminated decimal numbers,
+    // the last one perhaps cut short.
+    std::string bytes = text.ToUtf8();
+    constexpr std::string_view kHead = "YORV_v2.0|";
+    if (!bytes.starts_with(kHead)) return false;
+    size_t digits = 0;
+    bool sign = false;
+    for (size_t i = kHead.size(); i < bytes.size(); ++i) {
+        char c = bytes[i];
+        if (c >= '0' && c <= '9') {
+            ++digits;
+        } else if (c == '-' && digits == 0 && !sign) {
+            sign = true;
+        } else if (c == '|' && digits > 0) {
+            digits = 0;
+            sign = false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Load() { InstallRecord(io::LoadState(ReadsAsRecord)); }
 
 namespace {
 

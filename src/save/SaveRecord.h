@@ -14,6 +14,10 @@ rt::String BuildRecord();
 // Installs what a record holds; a missing, foreign or damaged record keeps the defaults.
 void InstallRecord(const rt::String& record);
 
+// Whether a text reads as a record: the head, then decimal fields (damaged or short ones too, as
+// InstallRecord takes what they hold).
+bool ReadsAsRecord(const rt::String& text);
+
 // Writes the record through the host's state file.
 void Save();
 // Reads the state file and installs its record.

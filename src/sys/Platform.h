@@ -30,13 +30,21 @@ struct FileWrite {
     int status = 0;       // 0 written; -1 nothing could be created or opened; -2 the write failed
     std::string problem;  // what failed and why, when status is not 0
 };
+// What ReplaceFileAtomically does with a symbolic link at path.
+enum class LinkAtPath {
+    Follow,   // the file it names is replaced, so a linked file stays linked
+    Replace,  // the link itself gives way to the new file; nothing it names is written
+};
 // Replaces the file at path with bytes so that either the old or the new content survives a
 // crash or a full disk: a new file of a unique name beside it, written, synced and renamed over
-// it. A symbolic link at path is followed, so a linked file stays linked; the new file keeps the
-// old one's permissions (a new one gets 0666 under the umask). Where the folder takes no new file
-// but the file itself is writable, the file is rewritten in place. Anything at path that is not a
-// regular file is left alone.
-FileWrite ReplaceFileAtomically(const std::string& path, std::string_view bytes);
+// it. The new file keeps the old one's permissions (a new one gets 0666 under the umask).
+// Where the folder takes no new file but the file itself is writable, the file is rewritten in
+// place. Anything at path that is neither a regular file nor a link is left alone.
+FileWrite ReplaceFileAtomically(const std::string& path, std::string_view bytes, LinkAtPath links = LinkAtPath::Follow);
+// Removes the new files an interrupted ReplaceFileAtomically of path left beside it: regular
+// files of its own naming, of this user and untouched for at least olderThanSeconds (another
+// process may be saving right now). Links are never followed. The number removed.
+int RemoveStaleReplacements(const std::string& path, long olderThanSeconds);
 
 struct FileRead {
     enum class Result { Read, Missing, Refused };

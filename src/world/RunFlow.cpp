@@ -170,7 +170,7 @@ void GotoMenu(Screens& screens) {
     int difficulty = run.gameType;
     flow.lastPlay = difficulty;
     flow.lastRank = RecordScore(difficulty, static_cast<int>(Hero(kPlrScore)), static_cast<int>(Hero(kPlrAwards)));
-    player.settings[kSetPlays] += 1;
+    if (player.settings[kSetPlays] < kMostPlays) player.settings[kSetPlays] += 1;
     screens.RunRecorded();
 }
 

@@ -12,8 +12,10 @@ int GotoGame();
 int InGame();
 // One frame of the end-of-run screen while run.endofGame counts.
 int GameOver();
-// The finished run's score enters the difficulty's tables and the play is counted; back in the
-// menu, the shell's screens save and submit.
+// The plays counted at most: the largest setting a run's start state takes (and no overflow).
+inline constexpr int kMostPlays = 1'000'000'000;
+// The finished run's score enters the difficulty's tables and the play is counted (up to
+// kMostPlays); back in the menu, the shell's screens save and submit.
 void GotoMenu(Screens& screens);
 // Enters score (and its second figure) into the tables of difficulty 1..3; returns the rank
 // among the five best (0..4), or -1 when it did not beat the fifth.

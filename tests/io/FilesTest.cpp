@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <algorithm>
@@ -142,6 +144,40 @@ TEST_F(FilesTest, LoadersReadWholeFilesOrNothing) {
     EXPECT_EQ(io::LoadString("tavren://nowhere/x").Length(), 0);
 }
 
+// A FIFO opened for reading waits for a writer and a device never ends: data files are read only
+// when they are regular files, and the reason is told to the loader that names the file.
+TEST_F(FilesTest, OnlyRegularFilesOpenForReading) {
+    fs::path data = dir_.Path() / "game" / "data";
+    ASSERT_EQ(mkfifo((data / "fifo.png").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", data / "device.wav");
+    fs::create_directory(data / "folder.png");
+    WriteFile(data / "plain.png", "bytes");
+    fs::create_symlink("plain.png", data / "linked.png");
+    struct Case {
+        const char* name;
+        const char* problem;  // "" when it opens
+    };
+    const Case cases[] = {
+        {"fifo.png", "not a regular file"},  {"device.wav", "not a regular file"},
+        {"folder.png", "not a regular file"}, {"missing.png", "No such file or directory"},
+        {"plain.png", ""},                    {"linked.png", ""},
+    };
+    for (const Case& c : cases) {
+        std::string problem;
+        io::FileHandle file = io::OpenFile(io::FixDataPath(c.name), "rb", &problem);
+        EXPECT_EQ(problem, c.problem) << c.name;
+        EXPECT_EQ(file != nullptr, problem.empty()) << c.name;
+        if (file) {
+            char bytes[8] = {};
+            EXPECT_EQ(std::fread(bytes, 1, sizeof bytes, file.get()), 5u) << c.name;
+        }
+        EXPECT_EQ(io::LoadData(io::FixDataPath(c.name)).has_value(), problem.empty()) << c.name;
+    }
+    std::string problem;
+    EXPECT_FALSE(io::OpenFile("tavren://nowhere/x", "rb", &problem));
+    EXPECT_FALSE(problem.empty());
+}
+
 TEST_F(FilesTest, StateTextIsWrittenAsUtf8AndReadBack) {
     const char16_t units[] = {0x41, 0x7C, 0xE9};
     String text(units, 3);
@@ -194,6 +230,63 @@ TEST_F(FilesTest, ARecordInTheCurrentFolderIsCopiedOnceAndLeftAsItWas) {
     // From now on the player's own is the record.
     WriteFile(dir_.Path() / ".tavrenstate", "YORV_v2.0|later|");
     EXPECT_EQ(io::LoadState().ToUtf8(), "YORV_v2.0|\xC3\xA9|7|");
+}
+
+// The save module tells a record; a file that is none stays where it is, unread as the record.
+TEST_F(FilesTest, OnlyARecordInTheCurrentFolderIsCopied) {
+    io::RecordCheck isRecord = [](const String& text) { return text.StartsWith("YORV_v2.0|"); };
+    WriteFile(dir_.Path() / ".tavrenstate", "junk, not a record");
+    io::UsePlayersStateFile();
+    std::string said = StandardError([&] { EXPECT_EQ(io::LoadState(isRecord).Length(), 0); });
+    EXPECT_EQ(said, "orvanel: leaving ./.tavrenstate alone: it is no record of this game\n");
+    EXPECT_FALSE(fs::exists(io::StateFile()));
+    EXPECT_EQ(ReadFile(dir_.Path() / ".tavrenstate"), "junk, not a record");
+
+    WriteFile(dir_.Path() / ".tavrenstate", "YORV_v2.0|7|");
+    said = StandardError([&] { EXPECT_EQ(io::LoadState(isRecord).ToUtf8(), "YORV_v2.0|7|"); });
+    EXPECT_EQ(said, "orvanel: copied the record ./.tavrenstate to " + io::StateFile() + "\n");
+    EXPECT_EQ(ReadFile(io::StateFile()), "YORV_v2.0|7|");
+}
+
+// A save cut short leaves its new file beside the record; the next start removes only old ones
+// of the record's own naming, and never what a link names.
+TEST_F(FilesTest, StaleFilesOfAnInterruptedSaveAreRemovedAtLoad) {
+    fs::path folder = dir_.Path() / "profile";
+    fs::create_directory(folder);
+    io::SetStateFile((folder / "record").string());
+    WriteFile(folder / "record", "YORV_v2.0|kept|");
+    WriteFile(dir_.Path() / "victim", "precious");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::seconds(io::kStaleSaveSeconds + 60);
+    struct Entry {
+        const char* name;
+        bool old, removed;
+    };
+    const Entry entries[] = {
+        {"record.4242-0-123456.tmp", true, true},
+        {"record.1-17-9.tmp", true, true},
+        {"record.4242-1-123456.tmp", false, false},  // another save may be writing it now
+        {"record.tmp", true, false},
+        {"record.1-2.tmp", true, false},
+        {"record.1-2-3-4.tmp", true, false},
+        {"record.1-x-3.tmp", true, false},
+        {"record.1-2-3.tmp.bak", true, false},
+        {"other.1-2-3.tmp", true, false},
+        {"xrecord.1-2-3.tmp", true, false},
+    };
+    for (const Entry& e : entries) {
+        WriteFile(folder / e.name, "partial");
+        if (e.old) fs::last_write_time(folder / e.name, old);
+    }
+    fs::last_write_time(dir_.Path() / "victim", old);
+    fs::create_symlink(dir_.Path() / "victim", folder / "record.5-5-5.tmp");
+    fs::create_directory(folder / "record.6-6-6.tmp");
+    fs::last_write_time(folder / "record.6-6-6.tmp", old);
+
+    EXPECT_EQ(io::LoadState().ToUtf8(), "YORV_v2.0|kept|");
+    for (const Entry& e : entries) EXPECT_EQ(fs::exists(folder / e.name), !e.removed) << e.name;
+    EXPECT_TRUE(fs::is_symlink(folder / "record.5-5-5.tmp"));
+    EXPECT_EQ(ReadFile(dir_.Path() / "victim"), "precious");
+    EXPECT_TRUE(fs::is_directory(folder / "record.6-6-6.tmp"));
 }
 
 TEST_F(FilesTest, ALinkPlantedAtTheOldTemporaryNameIsNeverFollowed) {

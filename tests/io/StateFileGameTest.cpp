@@ -56,6 +56,25 @@ TEST(StateFileGameTest, AnEarlierRecordInTheStartFolderIsCopiedAndLeftAsItWas) {
         << run.output;
 }
 
+TEST(StateFileGameTest, AFileInTheStartFolderThatIsNoRecordIsLeftAlone) {
+    TempDir dir;
+    // A record of a version this game does not know is no record of it either.
+    const std::string foreign = "YORV_v1.0|" + Fixture("before-run.tavrenstate").substr(10);
+    for (const std::string& junk : {std::string("not a record at all\n"), foreign}) {
+        WriteFile(dir / ".tavrenstate", junk);
+        GameRun run = RunGame({"--fixed-clock", "--frames", "30"}, dir.Path(), 60, nullptr, PlayersOwn(dir));
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("orvanel: leaving ./.tavrenstate alone: it is no record of this game\n"),
+                  std::string::npos)
+            << run.output;
+        EXPECT_EQ(run.output.find("copied the record"), std::string::npos) << run.output;
+        EXPECT_TRUE(ReadFile(dir / ".tavrenstate") == junk);
+        fs::path players = dir / "data-home/orvanel/.tavrenstate";
+        EXPECT_TRUE(!fs::exists(players) || ReadFile(players) != junk);
+        fs::remove_all(dir / "data-home");
+    }
+}
+
 TEST(StateFileGameTest, ARecordThatIsNoFileToReadIsReportedAndTheGameStarts) {
     TempDir dir;
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);  // opened for reading, it would wait for a writer

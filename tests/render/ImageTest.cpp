@@ -56,18 +56,43 @@ TEST_F(ImageTest, GridFramesRunLeftToRightThenDown) {
     EXPECT_EQ(image->Flags(), 0);  // the centre bit is not kept
 }
 
-void LoadAndDie(const rt::String& path, int frames) {
-    std::freopen("/dev/null", "r", stdin);  // no debugger answers: the error ends the process
-    dup2(STDERR_FILENO, STDOUT_FILENO);     // runtime errors are reported on standard output
-    LoadImage(path, 64, 64, frames, 0);
+// A data picture of the wrong size is named and left out; the game goes on without it.
+TEST_F(ImageTest, APictureTooSmallForItsFramesIsNamedAndGivesNoImage) {
+    struct Case {
+        const char* name;
+        int width, height, frames;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"short.png", 128, 192, 7, "128 x 192 pixels, too small for 7 frames of 64 x 64"},
+        {"narrow.png", 32, 192, 1, "32 x 192 pixels, too small for 1 frame of 64 x 64"},
+        {"flat.png", 64, 63, 1, "64 x 63 pixels, too small for 1 frame of 64 x 64"},
+    };
+    for (const Case& c : cases) {
+        rt::String path = Picture(c.name, c.width, c.height);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(LoadImage(path, 64, 64, c.frames, 0), nullptr) << c.name;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "orvanel: cannot load " + path.ToUtf8() + ": " + c.problem + "\n");
+    }
+    EXPECT_TRUE(LoadImage(Picture("exact.png", 128, 192), 64, 64, 6, 0));
 }
 
+// Cutting frames outside a surface in code is a fault of the program, not of a file.
 TEST_F(ImageTest, GridThatDoesNotFitIsARuntimeError) {
-    rt::String path = Picture("grid.png", 128, 192);
-    EXPECT_EXIT(LoadAndDie(path, 7), testing::ExitedWithCode(255),
-                "Tavren Runtime Error : Image frame outside surface");
-    rt::String narrow = Picture("narrow.png", 32, 192);
-    EXPECT_EXIT(LoadAndDie(narrow, 1), testing::ExitedWithCode(255), "Image frame outside surface");
+    std::shared_ptr<drvSurface> surface = device_.LoadSurface(Picture("grid.png", 128, 192));
+    ASSERT_TRUE(surface);
+    EXPECT_EXIT(
+        {
+            std::freopen("/dev/null", "r", stdin);  // no debugger answers: the error ends the process
+            dup2(STDERR_FILENO, STDOUT_FILENO);     // runtime errors are reported on standard output
+            Image image;
+            image.Init2(surface, 0, 0, 64, 64, 7, 0, nullptr, 0, 0, 128, 192);
+        },
+        testing::ExitedWithCode(255), "Tavren Runtime Error : Image frame outside surface");
+    EXPECT_FALSE(Image::FramesFit(0, 0, 64, 64, 1, 32, 192));
+    EXPECT_TRUE(Image::FramesFit(64, 0, 64, 64, 5, 128, 192));
+    EXPECT_FALSE(Image::FramesFit(64, 0, 64, 64, 6, 128, 192));
 }
 
 TEST_F(ImageTest, ImagesAreInitialisedOnce) {

@@ -44,7 +44,7 @@ protected:
         std::filesystem::create_directory(dir / "profile");
         io::SetStateFile((dir / "profile" / "game.state").string());
     }
-    std::filesystem::path Replays() const { return dir / "profile" / "replays"; }
+    std::filesystem::path Replays() const { return dir / "profile" / "game.state.replays"; }
 
     testing_support::TempDir dir;
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "KeptRuns.h"
+#include "io/Files.h"
 
 namespace {
 
@@ -29,6 +30,47 @@ TEST_F(LibraryTest, RunsGoBesideTheChosenStateFile) {
     ASSERT_EQ(replay::LastRuns().size(), 1u);
     EXPECT_EQ(replay::LastRuns()[0].parent_path(), Replays());
     EXPECT_EQ(fs::status(Replays()).permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
+// Records sharing a folder never share their runs; the default record's runs stay in "replays".
+TEST_F(LibraryTest, EachRecordKeepsItsOwnRuns) {
+    struct Record {
+        const char* name;
+        const char* folder;
+        int score;
+    };
+    const Record records[] = {
+        {".tavrenstate", "replays", 300},
+        {"alice.state", "alice.state.replays", 200},
+        {"bob", "bob.replays", 100},
+    };
+    for (const Record& r : records) {
+        io::SetStateFile((dir / "profile" / r.name).string());
+        EXPECT_EQ(replay::ReplaysFolder(), dir / "profile" / r.folder) << r.name;
+        EXPECT_TRUE(replay::Keep(RunBytes(1, r.score), 1, r.score)) << r.name;
+    }
+    for (const Record& r : records) {
+        io::SetStateFile((dir / "profile" / r.name).string());
+        ASSERT_TRUE(replay::BestRun(1)) << r.name;
+        EXPECT_EQ(FileBytes(*replay::BestRun(1)), RunBytes(1, r.score)) << r.name;
+        EXPECT_EQ(replay::LastRuns().size(), 1u) << r.name;
+    }
+}
+
+// Links planted in the runs folder are replaced by the kept files; what they name stays as it was.
+TEST_F(LibraryTest, KeptRunsAreNeverWrittenThroughALink) {
+    fs::create_directories(Replays());
+    WriteFile(dir / "victim", "precious");
+    fs::create_symlink(dir / "victim", Replays() / "best-1.orvreplay");
+    fs::create_symlink(dir / "made-outside", Replays() / "run-000001.orvreplay");  // names nothing yet
+    std::vector<std::uint8_t> run = RunBytes(1, 500);
+    EXPECT_TRUE(replay::Keep(run, 1, 500));
+    EXPECT_EQ(testing_support::ReadFile(dir / "victim"), "precious");
+    EXPECT_FALSE(fs::exists(dir / "made-outside"));
+    for (const char* name : {"best-1.orvreplay", "run-000001.orvreplay"}) {
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Replays() / name))) << name;
+        EXPECT_EQ(FileBytes(Replays() / name), run) << name;
+    }
 }
 
 struct Finish {

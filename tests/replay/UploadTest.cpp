@@ -253,6 +253,23 @@ TEST_F(UploadTest, NewerBestTakesThePlaceOfOneWaitingToGoAgain) {
     EXPECT_FALSE(fs::exists(replay::PendingUploadFile(1)));
 }
 
+TEST_F(UploadTest, APendingRunReplacesALinkPlantedInItsPlace) {
+    ScriptedPeer peer({kOk});
+    auto uploads = StartUp(peer.Address());
+    fs::create_directories(replay::PendingUploadFile(2).parent_path());
+    WriteFile(dir / "victim", "precious");
+    fs::create_symlink(dir / "victim", replay::PendingUploadFile(2));
+    std::vector<std::uint8_t> run = RunBytes(2, 70);
+    yorv::Exchange().canSend = 0;  // kept waiting, so the file can be looked at
+    uploads->Queue(run, 2);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(replay::PendingUploadFile(2))));
+    EXPECT_EQ(keptruns::FileBytes(replay::PendingUploadFile(2)), run);
+    yorv::Exchange().canSend = 1;
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(peer.Requests().size(), 1u);
+    EXPECT_EQ(ReadFile(dir / "victim"), "precious");
+}
+
 TEST_F(UploadTest, DamagedKeyLeavesItUntouchedAndUploadsUnsigned) {
     ScriptedPeer peer({kOk});
     const std::string damaged = "orvanel-key 1\nnot hex at all\n";

@@ -181,6 +181,34 @@ TEST_F(SaveRecordTest, ShortRecordsReadWhatTheyHold) {
     EXPECT_EQ(player.scores[5], 0);
 }
 
+// Only a text of the record's shape is taken over from where earlier versions kept it.
+TEST_F(SaveRecordTest, ATextReadsAsARecordByItsHeadAndFields) {
+    rt::Array<String> fields = record_.Split("|");
+    rt::StringStack head;
+    for (int i = 0; i < 150; ++i) head.Push(fields[i]);
+    struct Case {
+        String text;
+        bool record;
+    };
+    const Case cases[] = {
+        {record_, true},
+        {EditField(record_, 50, "99"), true},  // a damaged part keeps the others
+        {head.Join("|"), true},                // cut short, even inside a number
+        {String("YORV_v2.0|"), true},
+        {String("YORV_v2.0|-5|0|12|"), true},
+        {String(""), false},
+        {String("garbage"), false},
+        {String("YORV_v1.0|7|7|"), false},
+        {String("YORV_v2.0"), false},
+        {String("YORV_v2.0|7|x|"), false},
+        {String("YORV_v2.0|7||"), false},
+        {String("YORV_v2.0|--7|"), false},
+        {String("YORV_v2.0|7-|"), false},
+        {String("YORV_v2.0|7|\n"), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ReadsAsRecord(c.text), c.record) << c.text.ToUtf8().substr(0, 40);
+}
+
 TEST_F(SaveRecordTest, SaveAndLoadGoThroughTheStateFile) {
     testing_support::TempDir dir;
     auto previous = std::filesystem::current_path();

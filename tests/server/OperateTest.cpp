@@ -7,10 +7,12 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 #include <regex>
 #include <thread>
 
@@ -118,6 +120,37 @@ TEST(OperateTest, VersionAndAMistypedDatabaseFolder) {
     unsetenv("ORVANEL_SCORE_DB");
     EXPECT_NE(output.find(missing + ": no such folder"), std::string::npos) << output;
     EXPECT_FALSE(std::filesystem::exists(dir / "typo"));
+}
+
+// The default database's folder may be the player's data folder, where the game keeps its record:
+// what the server makes there is private, whatever the umask.
+TEST(OperateTest, TheDefaultDatabaseFolderIsMadePrivate) {
+    TempDir dir;
+    // A port held here, so the server stops at its bind, after making its folder.
+    int held = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(held, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(held, 1), 0);
+    getsockname(held, reinterpret_cast<sockaddr*>(&address), &length);
+
+    const char* before = std::getenv("XDG_DATA_HOME");
+    std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+    setenv("XDG_DATA_HOME", (dir / "data-home").c_str(), 1);
+    mode_t previous = umask(022);
+    std::string output;
+    EXPECT_NE(RunServerCommand({"--port", std::to_string(ntohs(address.sin_port)), "--bind", "127.0.0.1"}, output), 0);
+    umask(previous);
+    if (saved)
+        setenv("XDG_DATA_HOME", saved->c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    close(held);
+    for (const char* folder : {"data-home", "data-home/orvanel"})
+        EXPECT_EQ(std::filesystem::status(dir / folder).permissions(), std::filesystem::perms::owner_all)
+            << folder << ": " << output;
 }
 
 TEST(OperateTest, AdminCommandsRemoveACheaterAndBackUpWhileTheServerRuns) {

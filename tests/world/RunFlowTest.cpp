@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 
 #include "GameState.h"
 #include "kit/State.h"
@@ -93,4 +94,27 @@ TEST(GotoMenuTest, EntersTheScoreAndCountsThePlay) {
     EXPECT_EQ(player.scores[50], 12);
     EXPECT_EQ(player.scores[45], 1234);  // the most recent score
     EXPECT_EQ(player.settings[kSetPlays], 5);
+}
+
+TEST(GotoMenuTest, ThePlayCounterStopsAtItsMost) {
+    struct Case {
+        int before, after;
+    };
+    const Case cases[] = {
+        {0, 1},
+        {kMostPlays - 1, kMostPlays},
+        {kMostPlays, kMostPlays},
+        {std::numeric_limits<int>::max(), std::numeric_limits<int>::max()},  // a record may hold any number
+    };
+    for (const Case& c : cases) {
+        ResetState(player);
+        ResetState(flow);
+        ResetWorld();
+        player.settings[kSetPlays] = c.before;
+        flow.mode = GameMode::LeavingRun;
+        run.gameType = 1;
+        NoScreens screens;
+        GotoMenu(screens);
+        EXPECT_EQ(player.settings[kSetPlays], c.after) << c.before;
+    }
 }

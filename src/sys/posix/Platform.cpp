@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <optional>
 #include <random>
@@ -112,7 +113,8 @@ bool WriteSyncClose(int fd, std::string_view bytes, bool truncate) {
     return ok;
 }
 
-// A new file beside target that no one else can have opened: a fresh name, never a link.
+// A new file beside target that no one else can have opened: a fresh name, never a link. Its name
+// is target, "." and three dash-separated numbers, then ".tmp" (see IsReplacementOf).
 int CreateUniqueFile(const std::string& target, std::string& name) {
     static std::atomic<unsigned> counter{0};
     std::random_device random;
@@ -135,14 +137,38 @@ FileWrite RewriteInPlace(const std::string& target, std::string_view bytes, cons
     return {};
 }
 
+// Whether name is one CreateUniqueFile gives for a file named base.
+bool IsReplacementOf(std::string_view name, std::string_view base) {
+    constexpr std::string_view kEnd = ".tmp";
+    if (name.size() <= base.size() + 1 + kEnd.size() || !name.starts_with(base) || name[base.size()] != '.' ||
+        !name.ends_with(kEnd))
+        return false;
+    std::string_view numbers = name.substr(base.size() + 1, name.size() - base.size() - 1 - kEnd.size());
+    int groups = 1;
+    bool digit = false;
+    for (char c : numbers) {
+        if (c >= '0' && c <= '9') {
+            digit = true;
+        } else if (c == '-' && digit) {
+            ++groups;
+            digit = false;
+        } else {
+            return false;
+        }
+    }
+    return digit && groups == 3;
+}
+
 }  // namespace
 
-FileWrite ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
-    std::optional<std::string> target = FollowLinks(path);
+FileWrite ReplaceFileAtomically(const std::string& path, std::string_view bytes, LinkAtPath links) {
+    std::optional<std::string> target = links == LinkAtPath::Follow ? FollowLinks(path) : std::optional(path);
     if (!target) return {-1, "too many levels of symbolic links"};
     struct stat old {};
-    bool exists = lstat(target->c_str(), &old) == 0;
-    if (exists && !S_ISREG(old.st_mode)) return {-1, "not a regular file"};
+    bool found = lstat(target->c_str(), &old) == 0;
+    if (found && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) return {-1, "not a regular file"};
+    // Only a link left in place by LinkAtPath::Replace is not a regular file here.
+    bool exists = found && S_ISREG(old.st_mode);
 
     std::string temp;
     int fd = CreateUniqueFile(*target, temp);
@@ -177,6 +203,30 @@ FileWrite ReplaceFileAtomically(const std::string& path, std::string_view bytes)
         close(folder);
     }
     return {};
+}
+
+int RemoveStaleReplacements(const std::string& path, long olderThanSeconds) {
+    std::string folder = FolderOf(path);
+    std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) return 0;
+    DIR* entries = fdopendir(folderFd);
+    if (!entries) {
+        close(folderFd);
+        return 0;
+    }
+    const time_t before = std::time(nullptr) - olderThanSeconds;
+    int removed = 0;
+    while (const dirent* entry = readdir(entries)) {
+        if (!IsReplacementOf(entry->d_name, base)) continue;
+        struct stat info {};
+        if (fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
+            info.st_uid != geteuid() || info.st_mtime > before)
+            continue;
+        if (unlinkat(folderFd, entry->d_name, 0) == 0) ++removed;
+    }
+    closedir(entries);
+    return removed;
 }
 
 FileRead ReadRegularFile(const std::string& path, size_t maxBytes) {
