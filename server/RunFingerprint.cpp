@@ -13,13 +13,9 @@ namespace {
 constexpr size_t kHashBytes = 32;
 
 std::string Hex(const std::array<unsigned char, kHashBytes>& hash) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned char byte : hash) {
-        text += kDigits[byte >> 4];
-        text += kDigits[byte & 15];
-    }
-    return text;
+    std::array<char, 2 * kHashBytes + 1> text{};
+    sodium_bin2hex(text.data(), text.size(), hash.data(), hash.size());
+    return text.data();
 }
 
 // Every value goes in as four little-endian bytes, whatever type the recording keeps it in, so
