@@ -82,15 +82,7 @@ protected:
     static bool Settle() {
         return Poll([] { return asyncevent::CountAsyncEventSources() == 0; });
     }
-    static bool Poll(const std::function<bool()>& done) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < deadline) {
-            asyncevent::UpdateAsyncEvents();
-            if (done()) return true;
-            sys::SleepMillis(1);
-        }
-        return false;
-    }
+    static bool Poll(const std::function<bool()>& done) { return nettest::PollUntil(done); }
     // A process of the game: a fresh uploader talking to server.
     static std::shared_ptr<replay::Uploader> StartUp(const std::string& server, replay::Backoff backoff = {}) {
         yorv::Exchange().server = server;

@@ -85,17 +85,6 @@ TEST(SaveGoldenTest, ARunWritesAndSendsTheSameBytes) {
 
 namespace {
 
-// Polls as the game's update does until done().
-bool PollUntil(const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline) {
-        asyncevent::UpdateAsyncEvents();
-        if (done()) return true;
-        sys::SleepMillis(1);
-    }
-    return false;
-}
-
 // The golden record's player asking for the tables, with a key beside the record in dir.
 class SignedExchangeTest : public testing::Test {
 protected:
@@ -112,8 +101,8 @@ protected:
     static std::vector<nettest::ReceivedRequest> Exchanged(nettest::ScriptedPeer& peer) {
         Exchange().server = peer.Address();
         Exchange().SendScores(0);
-        EXPECT_TRUE(PollUntil([] { return Exchange().webQueue == 2 && Exchange().canSend == 1; }));
-        EXPECT_TRUE(PollUntil([] { return asyncevent::CountAsyncEventSources() == 0; }));
+        EXPECT_TRUE(nettest::PollUntil([] { return Exchange().webQueue == 2 && Exchange().canSend == 1; }));
+        EXPECT_TRUE(nettest::PollUntil([] { return asyncevent::CountAsyncEventSources() == 0; }));
         return peer.Requests();
     }
 

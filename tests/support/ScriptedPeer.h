@@ -13,10 +13,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "net/AsyncEvent.h"
+#include "sys/Platform.h"
 
 namespace nettest {
 
@@ -107,5 +112,16 @@ private:
     std::vector<ReceivedRequest> requests_;
     std::thread thread_;
 };
+
+// Polls the asynchronous events as the game's update does until done(), for at most 30 s.
+inline bool PollUntil(const std::function<bool()>& done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        asyncevent::UpdateAsyncEvents();
+        if (done()) return true;
+        sys::SleepMillis(1);
+    }
+    return false;
+}
 
 }  // namespace nettest
