@@ -58,6 +58,15 @@ std::int64_t MonotonicMillis() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+// 429 with the wait, when the client has used up its share of what the limit counts.
+std::optional<Reply> OverLimit(RateLimit& limit, const std::string& client, const char* what) {
+    int retryAfter = 0;
+    if (limit.Take(client, MonotonicMillis(), retryAfter)) return std::nullopt;
+    Reply limited = Refuse(429, std::string("too many ") + what + " from " + client);
+    limited.retryAfterSeconds = retryAfter;
+    return limited;
+}
+
 }  // namespace
 
 ScoreService::ScoreService(std::vector<std::unique_ptr<ScoreStore>> stores,
@@ -81,12 +90,7 @@ Routed ScoreService::Route(Request request) {
     if (head->headerLines > kMaxHeaderLines) return {Refuse(431, "too many header lines"), {}};
     if (head->version != "HTTP/1.0" && head->version != "HTTP/1.1") return {Refuse(505, "unsupported version"), {}};
     if (head->method == "POST" && head->path == "/api/replays") {
-        int retryAfter = 0;
-        if (!uploadLimit_.Take(request.client, MonotonicMillis(), retryAfter)) {
-            Reply limited = Refuse(429, "too many uploads from " + request.client);
-            limited.retryAfterSeconds = retryAfter;
-            return {limited, {}};
-        }
+        if (std::optional<Reply> limited = OverLimit(uploadLimit_, request.client, "uploads")) return {*limited, {}};
         auto verify = [this, body = std::move(request.body), signature = SignatureHeadersOf(request.head),
                        client = std::move(request.client)](size_t verifier) {
             return Guarded(
@@ -101,12 +105,7 @@ Routed ScoreService::Route(Request request) {
     }
     if (head->method == "POST" && head->path == "/api/claims") {
         // A claim does what the game's classic submission does, so it shares its limit.
-        int retryAfter = 0;
-        if (!limit_.Take(request.client, MonotonicMillis(), retryAfter)) {
-            Reply limited = Refuse(429, "too many submissions from " + request.client);
-            limited.retryAfterSeconds = retryAfter;
-            return {limited, {}};
-        }
+        if (std::optional<Reply> limited = OverLimit(limit_, request.client, "submissions")) return {*limited, {}};
         auto claim = [this, body = std::move(request.body),
                       signature = SignatureHeadersOf(request.head)](size_t worker) {
             return Claim(body, signature, *stores_.at(worker));
@@ -126,24 +125,14 @@ Routed ScoreService::Route(Request request) {
     }
     // The game writes the path after a slash of its own: "//Scores.php".
     if (head->path == "/Scores.php" || head->path == "//Scores.php") {
-        int retryAfter = 0;
-        if (!limit_.Take(request.client, MonotonicMillis(), retryAfter)) {
-            Reply limited = Refuse(429, "too many submissions from " + request.client);
-            limited.retryAfterSeconds = retryAfter;
-            return {limited, {}};
-        }
+        if (std::optional<Reply> limited = OverLimit(limit_, request.client, "submissions")) return {*limited, {}};
         return {{}, [this, query = head->query](size_t worker) {
                     return Submit(query, std::nullopt, *stores_.at(worker));
                 }};
     }
     if (head->path.starts_with("/api/")) {
         // Identities are guessable: unlimited lookups would let anyone sweep them.
-        int retryAfter = 0;
-        if (!lookupLimit_.Take(request.client, MonotonicMillis(), retryAfter)) {
-            Reply limited = Refuse(429, "too many lookups from " + request.client);
-            limited.retryAfterSeconds = retryAfter;
-            return {limited, {}};
-        }
+        if (std::optional<Reply> limited = OverLimit(lookupLimit_, request.client, "lookups")) return {*limited, {}};
         return {{}, [this, path = head->path, query = head->query](size_t worker) {
                     return Guarded(*stores_.at(worker), [&](ScoreStore& s) { return HandleApi(path, query, s); });
                 }};
