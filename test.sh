@@ -13,9 +13,9 @@ run_suite() {  # build folder, extra cmake arguments...
   cmake -S . -B "$dir" "$@" >/dev/null
   cmake --build "$dir" -j"$jobs"
   if [ -n "${DISPLAY:-}" ]; then
-    ctest --test-dir "$dir" --output-on-failure --no-tests=error --repeat until-pass:2 -j"$jobs"
+    ctest --test-dir "$dir" --output-on-failure --no-tests=error -j"$jobs"
   else
-    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$dir" --output-on-failure --no-tests=error --repeat until-pass:2 -j"$jobs"
+    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$dir" --output-on-failure --no-tests=error -j"$jobs"
   fi
 }
 
@@ -26,7 +26,7 @@ if [ "${ORV_SKIP_SANITIZERS:-0}" != 1 ]; then
   # The socket layer's worker threads under ThreadSanitizer: only the network tests.
   cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DORV_TSAN=ON -DORV_BUILD_BENCH=OFF >/dev/null
   cmake --build build-tsan -j"$jobs" --target net_tests
-  TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -L net --output-on-failure --no-tests=error --repeat until-pass:2 -j"$jobs"
+  TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -L net --output-on-failure --no-tests=error -j"$jobs"
 fi
 
 # Fuzz targets (clang's libFuzzer under the sanitizers): each runs for a bounded time from its

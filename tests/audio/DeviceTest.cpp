@@ -17,8 +17,10 @@ using audiotest::Span;
 
 using audiotest::Wait;
 
-// How far a span's edge may sit from the moment of the call that caused it.
-constexpr double kTimingSlack = 0.03;
+// How far a span's edge may sit from the moment of the call that caused it: the device mixes on
+// a thread of its own, which a loaded machine may leave waiting for a core for tens of
+// milliseconds. Every wait it is compared against is 200 ms or more.
+constexpr double kTimingSlack = 0.1;
 
 class DeviceTest : public testing::Test {
 protected:
