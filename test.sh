@@ -15,7 +15,8 @@ run_suite() {  # build folder, extra cmake arguments...
   if [ -n "${DISPLAY:-}" ]; then
     ctest --test-dir "$dir" --output-on-failure --no-tests=error -j"$jobs"
   else
-    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$dir" --output-on-failure --no-tests=error -j"$jobs"
+    # -noreset: an X server resets when its last client leaves, and refuses whoever connects then.
+    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --test-dir "$dir" --output-on-failure --no-tests=error -j"$jobs"
   fi
 }
 

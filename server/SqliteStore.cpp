@@ -169,7 +169,10 @@ void Migrate(SqliteDatabase& db) {
     }
 }
 
-SqliteDatabase OpenDatabase(const std::string& path) {
+// Stores of one file in this process open it one at a time (turn): switching the journal mode or
+// creating a table while another connection does the same is refused at once, without waiting.
+SqliteDatabase OpenDatabase(const std::string& path, std::mutex& turn) {
+    std::lock_guard<std::mutex> taking(turn);
     SqliteDatabase db(path);
     db.Execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
     db.Execute(kSchema);
@@ -244,8 +247,8 @@ void Step(SqliteStatement& statement) {
 }  // namespace
 
 SqliteStore::SqliteStore(const std::string& path, Ranking ranking)
-    : db_(OpenDatabase(path)),
-      shared_(SharedFile::For(path)),
+    : shared_(SharedFile::For(path)),
+      db_(OpenDatabase(path, shared_->writeLock)),
       beginRead_(db_.Prepare("BEGIN")),
       beginWrite_(db_.Prepare("BEGIN IMMEDIATE")),
       commit_(db_.Prepare("COMMIT")),

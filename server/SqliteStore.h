@@ -55,8 +55,8 @@ private:
 
     class SharedFile;
 
-    SqliteDatabase db_;
     std::shared_ptr<SharedFile> shared_;  // with every store of this file in the process
+    SqliteDatabase db_;                    // opened in its turn with the others, so after shared_
     SqliteStatement beginRead_, beginWrite_, commit_, rollback_;
     SqliteStatement setName_, findBest_, insertBest_, updateBest_, countPlayer_;
     SqliteStatement findValidRun_, markVerified_, countVerified_, insertReplay_, pruneReplays_, replay_;
